@@ -1,5 +1,6 @@
 #include "cktButton.h"
 #include "Patience.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -190,6 +191,7 @@ TEST_F(cktButtonInput, LosingFocusReleasesThePressedFace)
     QTest::keyPress(button, Qt::Key_Space);
     other->setFocus();
     EXPECT_FALSE(button->isDown());
+    QTest::keyRelease(other, Qt::Key_Space);
 }
 
 TEST_F(cktButtonInput, DefaultAndCancelKeysClickUnlessDisabled)
@@ -227,16 +229,16 @@ TEST_F(cktButtonInput, AccessKeyOfTheCaptionFocusesAndClicks)
 {
     button->setCaption("&Print");
     other->setFocus();
-    QTest::keyClick(other, Qt::Key_P, Qt::AltModifier);
+    UserInput::keyClick(other, Qt::Key_P, Qt::AltModifier);
     EXPECT_EQ(count("Click"), 1);
     EXPECT_TRUE(button->hasFocus());
 
     button->setCaption("Pre&view");
     events.clear();
     other->setFocus();
-    QTest::keyClick(other, Qt::Key_P, Qt::AltModifier);
+    UserInput::keyClick(other, Qt::Key_P, Qt::AltModifier);
     EXPECT_EQ(count("Click"), 0) << "P is no longer the button's";
-    QTest::keyClick(other, Qt::Key_V, Qt::AltModifier);
+    UserInput::keyClick(other, Qt::Key_V, Qt::AltModifier);
     EXPECT_EQ(count("Click"), 1);
 
     auto* twin = new cktButton(&form, "cmdTwin");
@@ -245,7 +247,7 @@ TEST_F(cktButtonInput, AccessKeyOfTheCaptionFocusesAndClicks)
     twin->show();
     events.clear();
     other->setFocus();
-    QTest::keyClick(other, Qt::Key_V, Qt::AltModifier);
+    UserInput::keyClick(other, Qt::Key_V, Qt::AltModifier);
     EXPECT_EQ(count("Click"), 0) << "a shared key only moves the focus";
     EXPECT_TRUE(button->hasFocus() || twin->hasFocus());
 }

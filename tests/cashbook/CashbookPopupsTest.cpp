@@ -122,7 +122,7 @@ TEST_F(CashbookPopupsTest, ReconcileATickedBoxNeedsADate)
     QTest::mouseClick(recon.cmdHide, Qt::LeftButton);
     QTest::keyClick(recon.txtDate, Qt::Key_Return);
     QTest::keyClick(recon.txtDate, Qt::Key_Escape);
-    QTest::keyClick(recon.txtDate, Qt::Key_Up, Qt::AltModifier);
+    UserInput::keyClick(recon.txtDate, Qt::Key_Up, Qt::AltModifier);
     ASSERT_EQ(prompt.messages.size(), 4);
     for (const auto& m : prompt.messages) {
         EXPECT_EQ(m.text, "The date you have entered is invalid. Please check the value and try again.");
@@ -139,7 +139,7 @@ TEST_F(CashbookPopupsTest, ReconcileATickedBoxNeedsADate)
     // A real date goes through, with Alt+Up as well.
     show(&recon);
     recon.txtDate->setText("28/02/2025");
-    QTest::keyClick(recon.txtDate, Qt::Key_Up, Qt::AltModifier);
+    UserInput::keyClick(recon.txtDate, Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(recon.Reconciled());
     EXPECT_EQ(recon.ReconciledDate(), QVariant("28/02/2025"));

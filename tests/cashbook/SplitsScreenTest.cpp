@@ -237,7 +237,7 @@ TEST_F(SplitsScreenTest, AlternateArrowsAndAnUpperLevelsFocusMoveBetweenLevelsAn
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     month->SetFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    UserInput::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
     ASSERT_EQ(levels(), 2);
 
     // A month change whose question is cancelled keeps the lines and their month.
@@ -272,7 +272,7 @@ TEST_F(SplitsScreenTest, ADateIsCompletedFromTheClockAndNotAgainRightAfterBacksp
     EXPECT_EQ(grid()->Text(), "15/");
     QTest::keyClicks(QApplication::focusWidget(), "11/");
     EXPECT_EQ(grid()->Text(), "15/11/2026");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    UserInput::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), "3");
     EXPECT_EQ(grid()->Text(), "3");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

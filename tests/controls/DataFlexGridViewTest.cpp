@@ -1,6 +1,7 @@
 #include "Patience.h"
 #include "core/GridTestSupport.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/GridHelperLayout.h"
@@ -53,7 +54,7 @@ protected:
         QTest::mouseClick(grid->innerGrid()->viewport(), Qt::LeftButton, {}, cellCentre(row, col));
     }
     QWidget* focus() const { return QApplication::focusWidget(); }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(focus(), k, mods); }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { UserInput::keyClick(focus(), k, mods); }
     void typeText(const QString& text) { QTest::keyClicks(focus(), text); }
     QString editorName() const { return grid->editorWidget() ? grid->editorWidget()->objectName() : QString(); }
 

@@ -335,7 +335,7 @@ TEST_F(LoanSchedulesScreenTest, ARateChangeKeepsTheDecimalsTyped)
     };
     clickAndType(w->txtChangeRate[1], "7.125");
     QTest::mouseClick(w->txtChangeDate, Qt::LeftButton);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    UserInput::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), "05/02/2024");
     EXPECT_EQ(w->txtChangeRate[1]->text(), "7.125%");
     QTest::mouseClick(w->cmdLoanClose, Qt::LeftButton);

@@ -332,7 +332,7 @@ TEST_F(ClientFormTest, GoOpensWebAndMailAddressesOnly)
     // Ctrl+Enter in the web box presses its "Go"; Enter alone moves on and types nothing.
     c->txtField[12]->setFocus();
     c->txtField[12]->setText("acme.com.au");
-    QTest::keyClick(c->txtField[12], Qt::Key_Return, Qt::ControlModifier);
+    UserInput::keyClick(c->txtField[12], Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(opened.size(), 4);
     EXPECT_EQ(opened[3].toString(), "http://acme.com.au");
     QTest::keyClick(c->txtField[12], Qt::Key_Return);

@@ -3,6 +3,7 @@
 #include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 #include "WindowPolls.h"
 
 #include "controls/widgets/DataFlexGrid.h"
@@ -48,7 +49,7 @@ protected:
     static void type(DataFlexGrid* grid, int row, int col, const QString& text)
     {
         clickCell(grid, row, col);
-        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        UserInput::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(focus(), Qt::Key_Delete);
         if (!text.isEmpty()) QTest::keyClicks(focus(), text);
         QTest::keyClick(focus(), Qt::Key_Return);

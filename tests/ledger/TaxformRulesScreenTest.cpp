@@ -1,6 +1,7 @@
 #include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "controls/widgets/DataFlexGrid.h"
 #include "ledger/screens/RegisterLedger.h"
@@ -80,7 +81,7 @@ protected:
     }
     void type(const QString& text)
     {
-        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        UserInput::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(focus(), Qt::Key_Delete);
         if (!text.isEmpty()) QTest::keyClicks(focus(), text);
     }

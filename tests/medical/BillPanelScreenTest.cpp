@@ -3,6 +3,7 @@
 
 #include "BillTablesSnapshot.h"
 #include "GridClicks.h"
+#include "UserInput.h"
 #include "WindowActivation.h"
 
 #include "controls/PickerValue.h"
@@ -59,7 +60,7 @@ protected:
     void billType(int row, int col, const QString& text)
     {
         ASSERT_TRUE(UserInput::clickCell(lines()->innerGrid(), row, col));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        UserInput::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         if (!text.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -89,7 +89,7 @@ TEST_F(FeeScheduleScreenTest, EscClosesTheWindowOnceTheGridHasNothingToUndo)
     Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee, Medicare, Gap, Repat) VALUES ('23', 'Consultation', 45, 30, 15, 40)");
     auto form = open<frmPrices>();
     clickCell(form->dgAccounts, 0, 1);
-    QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+    UserInput::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(focus(), "Long consultation");
     QTest::keyClick(focus(), Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible()) << "the typed cell took Esc";
@@ -98,7 +98,7 @@ TEST_F(FeeScheduleScreenTest, EscClosesTheWindowOnceTheGridHasNothingToUndo)
     EXPECT_EQ(editor->text(), "Consultation");
 
     // Typed again and accepted: Esc now closes, and the row is saved on the way.
-    QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+    UserInput::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(focus(), "Long consultation");
     QTest::keyClick(focus(), Qt::Key_Return);
     EXPECT_TRUE(form->isVisible());

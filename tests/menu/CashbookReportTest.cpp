@@ -2,6 +2,7 @@
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "accounts/PeriodService.h"
 #include "menu/CashbookReport.h"
@@ -127,7 +128,7 @@ TEST_F(CashbookReportTest, AnEmptyPeriodShowsTheNoDataPage)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, kPatienceMs));
 
     // Save as PDF asks for the file from the user's Documents folder (cancelled here).
-    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+    UserInput::keyClick(window, Qt::Key_D, Qt::AltModifier);
     ASSERT_EQ(prompt.questions.size(), 1);
     EXPECT_EQ(prompt.questions[0].extra, "Cashbook.pdf");
     EXPECT_EQ(prompt.questions[0].folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

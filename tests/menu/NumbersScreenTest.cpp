@@ -1,6 +1,7 @@
 #include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "controls/widgets/DataFlexGrid.h"
 #include "menu/CounterRules.h"
@@ -47,7 +48,7 @@ protected:
     void enterNext(const QString& counter, const QString& text)
     {
         clickCell(int(listed().indexOf(counter)), 1);
-        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        UserInput::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(focus(), Qt::Key_Delete);
         if (!text.isEmpty()) QTest::keyClicks(focus(), text);
         QTest::keyClick(focus(), Qt::Key_Return);

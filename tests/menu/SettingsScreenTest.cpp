@@ -41,7 +41,7 @@ protected:
             else QTest::mouseClick(form->chkBank, Qt::LeftButton);
         }
         w->setFocus();
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        UserInput::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_Delete);
         const QStringList lines = text.split('\n');
         for (int i = 0; i < lines.size(); ++i) {
@@ -222,7 +222,7 @@ TEST_F(SettingsTest, ClosingChangedSettingsAsksFirst)
         prompt.messages.clear();
         prompt.answers = {c.answer};
         editor.txtBody->setFocus();
-        QTest::keyClick(editor.txtBody, Qt::Key_End, Qt::ControlModifier);
+        UserInput::keyClick(editor.txtBody, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(editor.txtBody, " Thanks.");
         if (c.byEsc) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         else editor.close();

@@ -110,10 +110,12 @@ inline testing::AssertionResult chooseFromMenuByKey(QAbstractButton* button, Qt:
 }
 
 // The window comes to the front and takes the keys, as the window system brings it there when the
-// user clicks it (the offscreen platform leaves the keys with a window hidden last).
+// user clicks it (the offscreen platform leaves the keys with a window hidden last). Asked for
+// whenever the window does not take the keys: after a popup closes the application may count the
+// window active while no window takes the keys, and nothing else would ask.
 inline testing::AssertionResult toFront(QWidget* window)
 {
-    if (!window->isActiveWindow()) {
+    if (!hasKeys(window)) {
         window->activateWindow();
         QApplication::setActiveWindow(window);
     }

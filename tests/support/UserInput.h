@@ -9,7 +9,9 @@
 #include <QAbstractItemView>
 #include <QTableView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -105,12 +107,33 @@ inline testing::AssertionResult focusFor(QWidget*& focus, const QWidget* into)
     return testing::AssertionSuccess();
 }
 
+// The keyboard with every key up, as the application learns it. The test library releases a
+// modifier key with the modifier still in the event (the state before the release, as the window
+// system reports a key), and the application goes on counting the modifier held: a pointer moved
+// later, or a key sent later, comes with it. A real keyboard's next event says every key is up;
+// this one says so to the application alone, on a widget never shown, so no window takes it as a
+// key of its own.
+inline void allKeysUp()
+{
+    QWidget nowhere;
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&up);
+    QApplication::instance()->notify(&nowhere, &up);
+}
+
+// A key pressed and released on `widget` with the modifiers held around it, every key up after it.
+inline void keyClick(QWidget* widget, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(widget, k, modifiers);
+    allKeysUp();
+}
+
 // A key pressed and released on the widget that has the focus (which must be in `into`, when given).
 inline testing::AssertionResult key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QWidget* into = nullptr)
 {
     QWidget* focus = nullptr;
     if (testing::AssertionResult there = focusFor(focus, into); !there) return there;
-    QTest::keyClick(focus, k, modifiers);
+    keyClick(focus, k, modifiers);
     return testing::AssertionSuccess();
 }
 

@@ -356,7 +356,7 @@ QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<Scri
                               || (qobject_cast<QPlainTextEdit*>(focus) && !static_cast<QPlainTextEdit*>(focus)->tabChangesFocus())
                               || (qobject_cast<QTextEdit*>(focus) && !static_cast<QTextEdit*>(focus)->tabChangesFocus());
         const qsizetype shown = messages.size();
-        QTest::keyClick(focus, Qt::Key_Tab, keepsTab ? Qt::ControlModifier : Qt::NoModifier);
+        UserInput::keyClick(focus, Qt::Key_Tab, keepsTab ? Qt::ControlModifier : Qt::NoModifier);
         if (QApplication::focusWidget() == focus && messages.size() > shown && takesText(stop)) {
             // A box that must hold a known name or a choice before the focus leaves it: a user types
             // the name, or chooses the first entry of a list.
@@ -364,7 +364,7 @@ QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<Scri
             if (list && !list->isEditable()) {
                 QTest::keyClick(focus, Qt::Key_Down);
             } else {
-                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+                UserInput::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(focus, QStringLiteral("Walk Client"));
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -502,7 +502,7 @@ void checkAccessKeys(QWidget* window, KeyFindings& f)
         ShortcutCatcher catcher;
         if (!o.buddy) o.widget->installEventFilter(&catcher);
         const Qt::Key key = Qt::Key(o.key.toUpper().unicode());
-        QTest::keyClick(focus, key, Qt::AltModifier);
+        UserInput::keyClick(focus, key, Qt::AltModifier);
         if (!o.buddy) o.widget->removeEventFilter(&catcher);
         ++f.checked;
         const QString what = QStringLiteral("%1: Alt+%2 (\"%3\")").arg(window->objectName(), o.key.toUpper(), o.text);
