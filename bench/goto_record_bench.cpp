@@ -16,6 +16,7 @@
 
 #include "BenchDataFile.h"
 #include "BenchMain.h"
+#include "NewInvoiceAnswer.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/WindowProtocol.h"
 #include "documents/screens/RegisterDocuments.h"
@@ -23,17 +24,13 @@
 #include "documents/screens/frmQuotes.h"
 #include "invoices/screens/RegisterInvoices.h"
 #include "invoices/screens/frmInvoices.h"
-#include "invoices/screens/frmSelectClient.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDate>
-#include <QPushButton>
 #include <QSqlQuery>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -174,16 +171,7 @@ void addNew(benchmark::State& state, const char* letter, const char* counter)
 
 void BM_InvoicesAddNew(benchmark::State& state)
 {
-    // The New Invoice dialog answered as a user does: the client chosen, then OK.
-    QTimer answer;
-    answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        auto* select = qobject_cast<frmSelectClient*>(QApplication::activeModalWidget());
-        if (!select || !select->isVisible()) return;
-        select->cboClient->setEditText("Acme Pty Ltd");
-        select->cmdOk->click();
-    });
-    answer.start();
+    const NewInvoiceAnswer answer("Acme Pty Ltd");
     addNew<frmInvoices>(state, "D", "DInvoice");
 }
 

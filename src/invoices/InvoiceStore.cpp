@@ -65,7 +65,11 @@ QString AuditArea(InvoiceLedger::Ledger ledger)
 
 QString ListSql(InvoiceLedger::Ledger ledger)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE TemplateNumber = 0 ORDER BY rowid").arg(InvoiceTable(ledger));
+    // Nearly every row is an invoice (template headers are few), and likely() tells the planner so:
+    // without it the TemplateNumber index looks selective, and every read of the list, a first
+    // page included, sorted all of the ledger's rowids. The term stays open to the index, which
+    // serves the list narrowed to one client (TemplateNumber, Client) as before.
+    return QStringLiteral("SELECT * FROM %1 WHERE likely(TemplateNumber = 0) ORDER BY rowid").arg(InvoiceTable(ledger));
 }
 
 QString LinesSql(InvoiceLedger::Ledger ledger)

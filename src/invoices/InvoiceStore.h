@@ -28,7 +28,9 @@ QString TemplateCounter(InvoiceLedger::Ledger ledger); // "DInvoiceTemplate"
 QString AuditArea(InvoiceLedger::Ledger ledger);
 
 // The invoices the screen lists, in the order they were added: the ledger's headers whose
-// TemplateNumber is 0 (template rows hang on headers of their own that are never listed).
+// TemplateNumber is 0 (template rows hang on headers of their own that are never listed). The
+// rows are read in rowid order as stored, never sorted first; the (TemplateNumber, Client) index
+// still serves the list narrowed to one client, and the number's own index a find by number.
 QString ListSql(InvoiceLedger::Ledger ledger);
 // The lines of one invoice (its Number bound), ordered by SortDate, then LineNumber.
 QString LinesSql(InvoiceLedger::Ledger ledger);

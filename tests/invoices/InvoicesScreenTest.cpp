@@ -331,7 +331,9 @@ TEST_F(InvoicesScreenTest, ANewInvoiceIsShownReadingTheListOnce)
         },
         WindowPolls::Acts::WithKeys);
     const QStringList sent = StatementsSent(db(), [&] { ASSERT_TRUE(UserInput::click(w->cmdAddNew)); });
-    EXPECT_EQ(sent.filter(QRegularExpression("FROM DInvoices WHERE TemplateNumber = 0 ORDER BY rowid\\) LIMIT \\S+ OFFSET")).size(), 1)
+    // A read of the list: the list statement from its table on, wrapped by the recordset's paging.
+    const QString list = InvoiceStore::ListSql(InvoiceLedger::Ledger::Debtors).section(" FROM ", 1);
+    EXPECT_EQ(sent.filter(QRegularExpression("FROM " + QRegularExpression::escape(list) + "\\) LIMIT \\S+ OFFSET")).size(), 1)
         << sent.join("\n").toStdString();
     EXPECT_EQ(caption(w), " invoice 151 of 151");
     EXPECT_EQ(w->txtNumber->text(), "151");

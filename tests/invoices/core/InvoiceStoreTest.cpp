@@ -5,9 +5,12 @@
 #include "platform/CounterNames.h"
 #include "platform/InvoiceLedger.h"
 #include "platform/Db.h"
+#include "platform/Recordset.h"
 #include "platform/UserRights.h"
+#include "StatementsSent.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 namespace IS = InvoiceStore;
 
@@ -130,6 +133,63 @@ TEST_F(InvoiceStoreTest, OrdinaryInvoicesAreListedInTheOrderAddedAndTemplateHead
                                "AND InvoiceNumber = 30")
                   .toDouble(),
               55.5);
+}
+
+// The statements the screen's recordset makes of the list, as a data file without statistics (as
+// the program leaves it) plans them: the list read in rowid order, a first page as much as the
+// whole, never sorted first; narrowed to one client, on the (TemplateNumber, Client) index; a find
+// by number on the number's own index.
+TEST_F(InvoiceStoreTest, TheListIsReadInRowidOrderAndItsFiltersKeepTheirIndexes)
+{
+    for (const QString letter : {"D", "C"}) {
+        SCOPED_TRACE(letter.toStdString());
+        const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(letter);
+        const QString table = IS::InvoiceTable(ledger);
+        // More invoices than the first page holds, a third of them ACME's, and a template's header.
+        {
+            Transaction tx(db());
+            for (qint64 n = 1; n <= 150; ++n) invoice(letter, n, n % 3 == 0 ? "ACME" : "ZED");
+            invoice(letter, 151, "ACME", 4);
+            tx.commit();
+        }
+        Recordset rs;
+        const struct {
+            const char* what;
+            std::function<void()> work;
+            QString plan; // the whole plan, or the part that names the index
+            bool whole;
+        } steps[] = {
+            {"open on the first page", [&] { rs.Open(db(), IS::ListSql(ledger)); }, "SCAN " + table, true},
+            {"to the last invoice", [&] { rs.MoveLast(); }, "SCAN " + table, true},
+            {"read again", [&] { rs.Requery(); }, "SCAN " + table, true},
+            {"found by number", [&] { EXPECT_TRUE(rs.FirstMatch("Number = 2").isValid()); },
+             "USING INDEX sqlite_autoindex_" + table + "_1 (Number=?)", false},
+            {"filtered by a client",
+             [&] {
+                 rs.setFilter(IS::ClientFilter("ACME"));
+                 EXPECT_EQ(rs.RecordCount(), 50);
+             },
+             "USING COVERING INDEX " + table + "_TemplateNumber (TemplateNumber=? AND Client=?)", false},
+            {"found by number among the client's", [&] { EXPECT_TRUE(rs.FirstMatch("Number = 99").isValid()); },
+             "USING INDEX sqlite_autoindex_" + table + "_1 (Number=?)", false},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            int planned = 0;
+            for (const QString& sql : StatementsSent(db(), step.work, true)) {
+                if (!sql.contains("TemplateNumber")) continue; // the values of rows read by rowid
+                QStringList lines;
+                QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql);
+                while (q.next()) lines << q.value(3).toString();
+                const QString plan = lines.join('\n');
+                EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString() << "\n" << sql.toStdString();
+                EXPECT_TRUE(step.whole ? plan == step.plan : plan.contains(step.plan)) << plan.toStdString() << "\n"
+                                                                                         << sql.toStdString();
+                ++planned;
+            }
+            EXPECT_GT(planned, 0);
+        }
+    }
 }
 
 TEST_F(InvoiceStoreTest, ANewInvoiceTakesTheLedgersNumberWithItsAuditRow)
