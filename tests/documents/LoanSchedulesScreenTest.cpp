@@ -496,6 +496,23 @@ TEST_F(LoanSchedulesScreenTest, ALendersCodeChangedByAnotherUserIsTheLoansLender
     ClientFormDrops::RecodedByAnotherUser(ClientFormDrops::ByDetailsButton(w, stored), "ACME", "Acme Finance", "ACME2", db(), prompt);
 }
 
+// Another user gives a lender another code while the loans are open: the loan it lent, gone to by
+// the navigator's arrows or chosen from the list of loans, shows the lender's name under its new
+// code with its details button enabled; a loan that names a code no client has shows none.
+TEST_F(LoanSchedulesScreenTest, ALoanGoneToShowsItsLenderAfterAnotherUserChangedItsCode)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('ACME', 'Acme Finance', 1)");
+    const QStringList names = {"Truck", "Van", "Ute"};
+    const QStringList lenders = {"BANK01", "ACME", "GONE"};
+    for (int i = 0; i < names.size(); ++i)
+        Db::exec(db(), "UPDATE CLoanSchedules SET Client = ? WHERE [Number] = ?", {lenders[i], loan(names[i]).loan});
+    const auto loans = [this, names](bool byList) {
+        return [this, names, byList] { return byList ? ClientCodeGone::Listed(open(), names) : ClientCodeGone::Arrows(open()); };
+    };
+    ClientCodeGone::RunMovedTo({{"the arrows", loans(false)}, {"the list of loans", loans(true)}}, "BANK01", "Big Bank", "ACME",
+                               "Acme Finance", db(), prompt, "client_recoded_loans");
+}
+
 // A lender retyped on a loan is checked again as the loan is written: when another user has given
 // that client another code meanwhile, the save is refused with a message and nothing is written;
 // the box takes the client's code now, and the next try stores that. A lender the user did not

@@ -447,6 +447,20 @@ TEST_F(PurchaseOrdersScreenTest, ASupplierNamedWhileAnotherUserChangesItsCodeIsS
     }
 }
 
+// Another user gives a supplier another code while the orders are open: the order that names it,
+// gone to by the navigator's arrows, shows the supplier's name under its new code with its details
+// button enabled; an order that names a code no client has shows none.
+TEST_F(PurchaseOrdersScreenTest, AnOrderGoneToShowsItsSupplierAfterAnotherUserChangedItsCode)
+{
+    client("ACME", "Acme Pty Ltd");
+    order(1, "MILLS");
+    order(2, "ACME");
+    order(3, "GONE");
+    const auto orders = [this] { return ClientCodeGone::Arrows(open()); };
+    ClientCodeGone::RunMovedTo({{"the arrows", orders}}, "MILLS", "Northside Mills", "ACME", "Acme Pty Ltd", db(), prompt,
+                               "client_recoded_orders");
+}
+
 TEST_F(PurchaseOrdersScreenTest, RemovingAnOrderAsksFirstAndPrintingSavesItFirst)
 {
     order(1, "MILLS");

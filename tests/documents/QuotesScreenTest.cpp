@@ -761,6 +761,19 @@ TEST_F(QuotesScreenTest, AQuotationsRetypedClientIsCheckedAgainAsTheQuotationIsW
     ClientCodeGone::RunTable(open, "SUPP1", "ACME1", "Acme & Sons", db(), prompt, "client_gone_quotes");
 }
 
+// Another user gives a client another code while the quotations are open: the quotation that names
+// it, gone to by the navigator's arrows, shows the client's name under its new code with its client
+// details enabled; a quotation that names a code no client has shows none.
+TEST_F(QuotesScreenTest, AQuotationGoneToShowsItsClientAfterAnotherUserChangedItsCode)
+{
+    quote("SUPP1");
+    quote("ACME1");
+    quote("GONE");
+    const auto quotes = [this] { return ClientCodeGone::Arrows(open()); };
+    ClientCodeGone::RunMovedTo({{"the arrows", quotes}}, "SUPP1", "Pipe Supplies", "ACME1", "Acme & Sons", db(), prompt,
+                               "client_recoded_quotes");
+}
+
 // A quotation whose client is stored without a name (the box shows none) keeps its client every
 // way it is left with nothing typed, the arrows included, without a word.
 TEST_F(QuotesScreenTest, AQuotationWhoseClientHasNoNameKeepsItEveryWayOut)

@@ -696,6 +696,35 @@ TEST_F(InvoiceTemplatesScreenTest, AClientsCodeChangedByAnotherUserIsTheTemplate
     EXPECT_EQ(Db::scalar(db(), "SELECT TemplateClient FROM DInvoiceLines").toString(), "ACME2");
 }
 
+// Another user gives a client another code while the templates are open: the template that names
+// it as its default client, gone to by the navigator's arrows or chosen from the template list,
+// shows the client's name under its new code with the details button enabled, in both ledgers
+// (Default Client, Default Supplier); a template whose default client is a code no client has
+// shows none, its details button greyed.
+TEST_F(InvoiceTemplatesScreenTest, ATemplateGoneToShowsItsClientAfterAnotherUserChangedItsCode)
+{
+    client("FENCE", "100% Fencing");
+    client("ACME", "Acme Pty Ltd");
+    const QStringList names = {"Fence repairs", "Office lease", "Old rent"};
+    for (const char* letter : {"D", "C"})
+        Db::exec(db(),
+                 QString("INSERT INTO %1InvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                         "VALUES (1, ?, 'FENCE', '1002'), (2, ?, 'ACME', '1002'), (3, ?, 'GONE', '1002')")
+                     .arg(letter),
+                 {names[0], names[1], names[2]});
+    const auto open = [this, names](const QString& letter, bool byList) {
+        return [this, names, letter, byList] {
+            frmInvoiceTemplates* w = screen(letter);
+            return byList ? ClientCodeGone::Listed(w, names) : ClientCodeGone::Arrows(w);
+        };
+    };
+    ClientCodeGone::RunMovedTo({{"debtors, the arrows", open("D", false)},
+                                {"debtors, the template list", open("D", true)},
+                                {"creditors, the arrows", open("C", false)},
+                                {"creditors, the template list", open("C", true)}},
+                               "FENCE", "100% Fencing", "ACME", "Acme Pty Ltd", db(), prompt, "client_recoded_templates");
+}
+
 // A default client retyped on a template is checked again as the template is written: when another
 // user has given that client another code meanwhile, the save is refused with a message and nothing
 // is written; the box takes the client's code now, and the next try stores that. A default client

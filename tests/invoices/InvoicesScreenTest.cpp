@@ -584,6 +584,23 @@ TEST_F(InvoicesScreenTest, AnInvoicesRetypedClientIsCheckedAgainAsTheInvoiceIsWr
     }
 }
 
+// Another user gives a client another code while the invoices are open: the invoice that names it,
+// gone to by the navigator's arrows, shows the client's name under its new code with its client
+// details enabled, in both ledgers; an invoice that names a code no client has shows none.
+TEST_F(InvoicesScreenTest, AnInvoiceGoneToShowsItsClientAfterAnotherUserChangedItsCode)
+{
+    client("FENCE", "100% Fencing");
+    client("ACME", "Acme Pty Ltd");
+    const auto records = [this](const QString& letter) {
+        invoice(letter, 1, "FENCE");
+        invoice(letter, 2, "ACME");
+        invoice(letter, 3, "GONE");
+        return [this, letter] { return ClientCodeGone::Arrows(open(letter)); };
+    };
+    ClientCodeGone::RunMovedTo({{"debtors", records("D")}, {"creditors", records("C")}}, "FENCE", "100% Fencing", "ACME", "Acme Pty Ltd",
+                               db(), prompt, "client_recoded_invoices");
+}
+
 // An invoice shows its own client's name, and none when it stores no client (or the marker of a
 // client still to be chosen), whichever invoice the user arrives from; cancelling the changes of
 // an invoice that stores none takes a name chosen meanwhile away again.

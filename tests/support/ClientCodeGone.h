@@ -2,6 +2,7 @@
 
 #include "AnotherUserSaving.h"
 #include "ClientBoxLeaves.h"
+#include "ClientListKeys.h"
 
 #include "invoices/ClientRules.h"
 #include "platform/OwnConnection.h"
@@ -180,6 +181,124 @@ inline void RunUntouched(const std::function<ClientBoxLeaves::Screen(const QStri
         EXPECT_EQ(s.box.stored(), u.changedTo.isEmpty() ? u.stored : u.changedTo);
         delete window.data();
         if (!u.changedTo.isEmpty()) ClientRules::ChangeCode(db, u.changedTo, u.stored);
+        prompt.messages.clear();
+    }
+}
+
+// The user goes from record to record on a window whose client box shows each record's client by
+// the code it stores, while another user gives a client another code (carried to every record that
+// names it) or a record names a code no client has (as an old data file may hold). The window, its
+// records read before the other user's change: its box, the navigator, the button beside the box
+// enabled while it names a client, and how the user goes to the record at a position (1-based):
+// the navigator's arrows, or the window's own list of its records.
+struct MovedTo {
+    QComboBox* names = nullptr;
+    QLineEdit* code = nullptr;
+    RecordNavigator* navigator = nullptr;
+    QWidget* details = nullptr;
+    std::function<testing::AssertionResult(int position)> go;
+};
+
+// The navigator's arrow to the record after or before, clicked until it stands at position.
+inline testing::AssertionResult ByArrows(RecordNavigator* navigator, int position)
+{
+    while (navigator->Position() != position) {
+        const int at = navigator->Position();
+        if (testing::AssertionResult r = UserInput::click(at < position ? navigator->cmdNext : navigator->cmdPrevious); !r) return r;
+        if (navigator->Position() == at) return testing::AssertionFailure() << "the arrow does not leave record " << at;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The record's name clicked in the window's list of its records, which the list's arrow opens: the
+// pointer moved onto the arrow, clicked, then moved to the name (the list takes a click only once
+// the pointer has moved away from where it opened it) and clicked.
+inline testing::AssertionResult FromList(QComboBox* list, const QString& entry)
+{
+    QTest::mouseMove(list, ClientListKeys::arrow(list));
+    if (testing::AssertionResult r = UserInput::click(list, ClientListKeys::arrow(list)); !r) return r;
+    QAbstractItemView* shown = list->view();
+    if (!QTest::qWaitFor([shown] { return shown->isVisible(); }, kPatienceMs))
+        return testing::AssertionFailure() << "the list does not open";
+    const int row = list->findText(entry);
+    if (row < 0) return testing::AssertionFailure() << "the list has no " << entry.toStdString();
+    const QModelIndex index = shown->model()->index(row, list->modelColumn(), list->rootModelIndex());
+    shown->scrollTo(index);
+    // The list lays its names out once shown.
+    if (!QTest::qWaitFor([&] { return shown->viewport()->rect().contains(shown->visualRect(index).center()); }, kPatienceMs))
+        return testing::AssertionFailure() << "the list does not show " << entry.toStdString();
+    QTest::mouseMove(shown->viewport(), shown->visualRect(index).center());
+    if (testing::AssertionResult r = UserInput::clickCell(shown, row, list->modelColumn()); !r) return r;
+    if (!QTest::qWaitFor([shown] { return !shown->isVisible(); }, kPatienceMs)) return testing::AssertionFailure() << "the list stays open";
+    return testing::AssertionSuccess();
+}
+
+// A window whose box is cboClient, its code txtClient, its navigator adoSource and the button
+// beside the box cmdClientDetails, gone through by the navigator's arrows.
+template <class Screen> MovedTo Arrows(Screen* s)
+{
+    return {.names = s->cboClient,
+            .code = s->txtClient,
+            .navigator = s->adoSource,
+            .details = s->cmdClientDetails,
+            .go = [navigator = s->adoSource](int position) { return ByArrows(navigator, position); }};
+}
+
+// The same window gone through by its list of records (cboTemplates), which names the record at
+// each position by names[position - 1].
+template <class Screen> MovedTo Listed(Screen* s, const QStringList& names)
+{
+    MovedTo w = Arrows(s);
+    w.go = [list = s->cboTemplates, names](int position) { return FromList(list, names.value(position - 1)); };
+    return w;
+}
+
+// Runs on each window open() shows (one a case: a ledger, a way of going to a record), whose
+// records name, in order: the client `before` (of the name beforeName), the client `code` (of the
+// name `name`) and the code "GONE", which no client has. The user goes to the second record and
+// back to the first; another user gives the client `code` the code code + "4". The user goes to
+// the second record: the box shows the client's name, holds its new code, and its button is
+// enabled; then to the third: the box shows no name, and its button is greyed; then back to the
+// first, which shows its client. Never a word. The client is given its code back after each case;
+// the window on the second record is saved as <pictures>_<case>.png in the test's output folder.
+inline void RunMovedTo(const QList<std::pair<std::string, std::function<MovedTo()>>>& cases, const QString& before,
+                       const QString& beforeName, const QString& code, const QString& name, QSqlDatabase db, ScriptedPrompt& prompt,
+                       const QString& pictures)
+{
+    const QString moved = code + QStringLiteral("4");
+    int number = 0;
+    for (const auto& [caseName, open] : cases) {
+        ++number;
+        SCOPED_TRACE(caseName);
+        const MovedTo w = open();
+        QPointer<QWidget> window = w.names->window();
+        ASSERT_TRUE(ClientFormDrops::toFront(window));
+        prompt.messages.clear();
+        const auto shows = [&](int position, const QString& shownName, const QString& shownCode) {
+            ASSERT_TRUE(w.go(position)) << "to record " << position << " from " << w.navigator->Position();
+            ASSERT_EQ(w.navigator->Position(), position);
+            EXPECT_EQ(w.names->currentText(), shownName) << "record " << position;
+            EXPECT_EQ(w.code->text(), shownCode) << "record " << position;
+            EXPECT_EQ(w.details->isEnabled(), !shownName.isEmpty()) << "record " << position;
+            EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        };
+        shows(1, beforeName, before);
+        shows(2, name, code);
+        shows(1, beforeName, before);
+        if (testing::Test::HasFatalFailure()) return;
+        {
+            OwnConnection theirs(db.databaseName(), false);
+            ClientRules::ChangeCode(theirs.db(), code, moved);
+        }
+        shows(2, name, moved);
+        if (testing::Test::HasFatalFailure()) return;
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/%2_%3.png").arg(testOutputDir(), pictures).arg(number)));
+        shows(3, QString(), QStringLiteral("GONE"));
+        shows(1, beforeName, before);
+        if (testing::Test::HasFatalFailure()) return;
+        delete window.data();
+        ClientRules::ChangeCode(db, moved, code);
         prompt.messages.clear();
     }
 }

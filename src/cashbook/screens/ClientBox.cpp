@@ -10,6 +10,7 @@
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/TextFold.h"
+#include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QAbstractButton>
@@ -71,7 +72,8 @@ bool ClientBox::CodeChanged()
 
 void ClientBox::RecordShown()
 {
-    if (m_code->text().isEmpty()) ShowName(QString());
+    const QString code = m_code->text();
+    if (code.isEmpty() || (code != m_marker && !ClientStore::NameOf(env().Connection(), code).isValid())) ShowName(QString());
 }
 
 bool ClientBox::NameChanged()
@@ -248,6 +250,14 @@ void ClientBox::ReadAgainOnCodeChanged(QWidget* form, RecordNavigator* navigator
         if (Recordset* rows = navigator->recordset()) rows->Resync(true);
         if (also) also();
     });
+}
+
+void ClientBox::ReadAgainOnCodeGone(RecordNavigator* navigator, const QString& field) const
+{
+    navigator->events().ReadAgain = [navigator, field, marker = m_marker] {
+        const QString code = vb::Text(navigator->recordset()->Value(field));
+        return !code.isEmpty() && code != marker && !ClientStore::NameOf(env().Connection(), code).isValid();
+    };
 }
 
 void ClientBox::Place(QWidget* form) const

@@ -74,9 +74,9 @@ public:
     // when it does.
     bool CodeChanged();
     // The window shows a record as it is stored (a move, or its changes given up): a record that
-    // stores no client shows no name, whatever the record shown before named. The window then
-    // runs its handling of a changed code as usual (a code of no client keeps the name, the marker
-    // empties it).
+    // stores no client, or a code no client has, shows no name, whatever the record shown before
+    // named. The window then runs its handling of a changed code as usual (the marker empties the
+    // name, a client's code shows the client's name).
     void RecordShown();
     // The name changed or was chosen: the code of the first client of that name goes into the code
     // box (a name of no client empties it); then the name is completed from the client names.
@@ -122,6 +122,11 @@ public:
     // save does not meet the carried row as another user's change), and also reads what else the
     // window shows of them.
     static void ReadAgainOnCodeChanged(QWidget* form, RecordNavigator* navigator, const std::function<void()>& also = {});
+    // The navigator's rows were read before another user may have given a client another code,
+    // carried to the stored rows. A row it arrives at whose client code (in field) is no client's
+    // is read as stored before it shows (RecordNavigator's ReadAgain), so the box shows the client
+    // by the code stored now; a code still no client's shows no name (RecordShown).
+    void ReadAgainOnCodeGone(RecordNavigator* navigator, const QString& field) const;
     // Places the client form at the details button: its top right corner at the button's bottom
     // right. Nothing for a box without one.
     void Place(QWidget* form) const;

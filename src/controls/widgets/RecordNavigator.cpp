@@ -284,18 +284,23 @@ bool RecordNavigator::SaveBoundFields()
     return true;
 }
 
+void RecordNavigator::readStoredRow()
+{
+    if (Position() > 0 && !m_rs->ReadStoredRow() && m_rs->RecordCount() > 0) {
+        // The row is gone: the navigator stands on the row after it, else the last.
+        m_rs->MoveNext();
+        if (m_rs->isEOF()) m_rs->MoveLast();
+    }
+}
+
 void RecordNavigator::ShowStoredRow()
 {
     if (!m_rs || !m_rs->IsOpen()) return;
     try {
-        if (Position() > 0 && !m_rs->ReadStoredRow() && m_rs->RecordCount() > 0) {
-            // The row is gone: the navigator stands on the row after it, else the last.
-            m_rs->MoveNext();
-            if (m_rs->isEOF()) m_rs->MoveLast();
-        }
+        readStoredRow();
     } catch (const AppError&) {
     }
-    arrived();
+    showArrival();
 }
 
 void RecordNavigator::UpdateRow()
@@ -320,6 +325,20 @@ void RecordNavigator::WriteFailed(const AppError& e)
 }
 
 void RecordNavigator::arrived()
+{
+    // A row read before another user changed what it names is read as stored first (a failure to
+    // read it is told, and the row shows as read).
+    if (m_events.ReadAgain && Position() > 0) {
+        try {
+            if (m_events.ReadAgain()) readStoredRow();
+        } catch (const AppError& e) {
+            fail(e.description());
+        }
+    }
+    showArrival();
+}
+
+void RecordNavigator::showArrival()
 {
     const int count = RecordCount();
     const int at = Position();

@@ -32,6 +32,10 @@ class Recordset;
 //                     (another user may have changed it since the boxes were filled); raising
 //                     AppError refuses the save as the row's own refusal does (nothing written,
 //                     then Error).
+//   ReadAgain()       at every arrival at a row, before the bound boxes show it: true when the
+//                     row as read may no longer be what is stored (a value it holds names what
+//                     another user has changed since); the row is then read as stored (as
+//                     ShowStoredRow reads it), so the whole record shows as stored now.
 class RecordNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,7 @@ public:
         std::function<void(const QString& description)> Error;
         std::function<void(const QString& description)> Refused;
         std::function<void()> WillWrite;
+        std::function<bool()> ReadAgain;
     };
     Events& events() { return m_events; }
 
@@ -127,8 +132,14 @@ private:
         QString shownText; // what the box was last given from the row
     };
     bool leaveRow();
+    // The current row read as stored; a row gone leaves the navigator on the row after it, else the
+    // last. Raises DbError.
+    void readStoredRow();
     bool moveWith(const std::function<void()>& move);
+    // An arrival: the row read again when the screen asks (ReadAgain), then showArrival.
     void arrived();
+    // The arrows enabled as the position allows, the bound boxes shown, then MoveComplete.
+    void showArrival();
     void fail(const QString& description);
     QString shown(const Binding& b) const;
     void show(Binding& b);

@@ -187,6 +187,8 @@ void frmLoanSchedules::buildBody()
     adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
     // The navigator's own failures are shown once, by the step that caused them.
     adoSource->events().Error = [](const QString&) {};
+    // A loan arrived at whose lender has another code now shows it by that code.
+    m_clientBox->ReadAgainOnCodeGone(adoSource, QStringLiteral("Client"));
     placeWidget(adoSource);
     cmdPrint = new cktButton(Buttons, QStringLiteral("cmdPrint"));
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
@@ -375,8 +377,8 @@ void frmLoanSchedules::showLoan()
         else static_cast<QLineEdit*>(b.box)->setText(text);
     }
     // The code box only changes when the code does: the lender's name shows again all the same
-    // (none for a loan that stores no lender).
-    m_clientBox->RecordShown();
+    // (none for a loan that stores no lender, or a code no client has).
+    guarded([this] { m_clientBox->RecordShown(); });
     txtClient_Change();
     txtFreqUnit_Change();
 }

@@ -325,6 +325,8 @@ void DocumentScreen::bindBoxes()
     adoSource->bind(txtClient, QStringLiteral("Client"));
     // A client named on the screen is written only while a client has its code.
     m_clientBox->CheckedOnWrite(adoSource);
+    // A record arrived at whose client has another code now shows it by that code.
+    m_clientBox->ReadAgainOnCodeGone(adoSource, QStringLiteral("Client"));
 }
 
 bool DocumentScreen::ShowSearchHit(const SearchHit& hit)
@@ -558,7 +560,7 @@ void DocumentScreen::txtClient_Change()
 
 void DocumentScreen::showStoredClient()
 {
-    m_clientBox->RecordShown();
+    guarded([this] { m_clientBox->RecordShown(); });
     txtClient_Change();
 }
 

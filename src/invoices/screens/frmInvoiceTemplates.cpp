@@ -206,8 +206,10 @@ void frmInvoiceTemplates::buildBody()
     adoSource->events().Error = [this](const QString& d) {
         prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
     };
-    // A default client named on the screen is written only while a client has its code.
+    // A default client named on the screen is written only while a client has its code; a template
+    // arrived at whose default client has another code now shows it by that code.
     ClientBox->CheckedOnWrite(adoSource);
+    ClientBox->ReadAgainOnCodeGone(adoSource, QStringLiteral("DefaultClient"));
     placeWidget(adoSource);
     cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("P&rint"), [this] { cmdPrint_Click(); }, true);
     cmdPrint->setToolTip(QStringLiteral("Saves the template (a template is not printed)"));
@@ -311,7 +313,7 @@ void frmInvoiceTemplates::adoSource_MoveComplete()
     }
     cboTemplates->setEditText(rs()->Value(QStringLiteral("Description")).toString());
     m_nameTyped = false;
-    ClientBox->RecordShown();
+    guarded([this] { ClientBox->RecordShown(); });
     txtClient_Change();
     if (m_loadLines) LoadLines();
 }
