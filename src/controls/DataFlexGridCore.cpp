@@ -1132,21 +1132,18 @@ void DataFlexGridCore::controlFocusIn()
     notifyRow(m_row);
 }
 
-void DataFlexGridCore::controlFocusOut()
+bool DataFlexGridCore::controlFocusOut()
 {
     m_editStartTime = 0;
-    if (m_dropDownPending) return;
-    if (!CommitCell()) {
+    if (m_dropDownPending) return true;
+    if (!CommitCell() || (m_modified && !commitRow(m_row, Origin::Grid))) {
         if (m_view->controlVisible()) m_view->takeFocusBack();
-        return;
-    }
-    if (m_modified && !commitRow(m_row, Origin::Grid)) {
-        if (m_view->controlVisible()) m_view->takeFocusBack();
-        return;
+        return false;
     }
     EndCellEdit();
     m_marginLit = false;
     notifyRow(m_row);
+    return true;
 }
 
 // ---- keys -----------------------------------------------------------------------------------

@@ -163,7 +163,9 @@ public:
     void scrolled();
     void innerGridFocusIn();
     void controlFocusIn();
-    void controlFocusOut();
+    // The focus left the grid: the open cell and the row are saved. False when either was refused
+    // (the grid takes the focus back while it is shown).
+    bool controlFocusOut();
 
     // Keys inside an open editor: the grid's own handling (Enter, Shift+Enter, Alt+Down,
     // Backspace, Delete, Escape); returns the possibly changed KeyCode after KeyDown was raised.

@@ -61,14 +61,16 @@ Check CheckLine(const QString& itemCode, const QString& billCode)
 Route RouteOf(const Line& line)
 {
     Route r;
+    Line charged = line;
+    SetBillLineTotal(charged, line.BillCode);
     switch (CodeOf(line.BillCode)) {
     case Code::Medicare:
         r.ToMedicare = true;
-        r.MedicareAmount = line.Total;
+        r.MedicareAmount = charged.Total;
         break;
     case Code::Repat:
         r.ToRepat = true;
-        r.RepatAmount = line.Total;
+        r.RepatAmount = charged.Total;
         break;
     case Code::Account:
     case Code::Cash:

@@ -56,10 +56,15 @@ inline constexpr char NoItemCode[] = "You must specify a valid item code.";
 inline constexpr char NoBillCode[] = "Billing code cannot be empty.";
 inline constexpr char UnknownItem[] = "The item code you have entered does not exist in the database.";
 inline constexpr char UnknownItemTitle[] = "Item";
+// A billing code typed that is none of the list (BillStore::ListedCode).
+inline constexpr char UnknownBillCode[] = "The billing code you have entered does not exist in the database.";
+inline constexpr char UnknownBillCodeTitle[] = "Billing";
 
 // Where a posted line goes, by its code read by CodeOf: the amount of the day's
 // Medicare invoice, of the day's veterans' invoice and of the patient's invoice; Posted is false
-// for a code that is not posted at all.
+// for a code that is not posted at all. A bulk-bill line charges its payer the amount the line's
+// Total rule gives (SetBillLineTotal), whatever Total it holds: a line stored while the rule read
+// the code in its listed case only holds the whole fee under a code in another case.
 struct Route {
     bool Posted = false;
     bool ToMedicare = false;

@@ -6,6 +6,7 @@
 #include "cashbook/ClientLookup.h"
 #include "platform/Db.h"
 #include "platform/SystemRoles.h"
+#include "platform/TextFold.h"
 #include "platform/Vb.h"
 
 namespace BillStore {
@@ -52,6 +53,17 @@ std::optional<Bill> Open(QSqlDatabase db, qint64 sheet, qint64 lineNumber, const
     }
     transaction.commit();
     return bill;
+}
+
+std::optional<QString> ListedCode(QSqlDatabase db, const QString& typed)
+{
+    const QString wanted = TextFold::Fold(typed.trimmed());
+    QSqlQuery q = Db::exec(db, QString::fromLatin1(BillCodesQuery));
+    while (q.next()) {
+        const QString code = q.value(0).toString().trimmed();
+        if (TextFold::Fold(code) == wanted) return code;
+    }
+    return std::nullopt;
 }
 
 QString PractitionerAccount(QSqlDatabase db, qint64 practitionerNumber)

@@ -34,6 +34,10 @@ std::optional<Bill> Open(QSqlDatabase db, qint64 sheet, qint64 lineNumber, const
 inline constexpr char LinesQuery[] = "SELECT * FROM MBillLines WHERE BillNumber = ? ORDER BY LineNumber";
 // The billing codes offered, in the table's own order.
 inline constexpr char BillCodesQuery[] = "select BillCode from MBillCodes";
+// The billing code of the list that a typed code names: the first code of MBillCodes equal to it
+// without regard to case or to blanks before or after, as the list spells it (its blanks around
+// left off); nothing when the list has none. Raises DbError.
+std::optional<QString> ListedCode(QSqlDatabase db, const QString& typed);
 
 // The income account of a practitioner's lines: the account of the role "Operator_<n>" (empty
 // when none has it). Raises DbError.

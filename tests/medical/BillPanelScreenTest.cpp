@@ -2,7 +2,9 @@
 #include "TimesheetScreenFixture.h"
 
 #include "BillTablesSnapshot.h"
+#include "ClientFormDrops.h"
 #include "GridClicks.h"
+#include "ProgramMessages.h"
 #include "UserInput.h"
 #include "WindowActivation.h"
 
@@ -22,8 +24,10 @@
 #include <QCalendarWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSqlRecord>
 #include <QTableView>
+#include <functional>
 
 // The bill under an appointment, driven through the appointment book: Dr Adams is inactive, so
 // Dr Baker (BoundColumn 1) has the first column and Dr Chen the second. Item 23 of the schedule
@@ -81,6 +85,30 @@ protected:
         return out;
     }
     QString snapshot() { return BillTablesSnapshot(db()); }
+    // Every bill line as stored.
+    QString storedLines()
+    {
+        QString out;
+        QSqlQuery q = Db::exec(db(), "SELECT * FROM MBillLines ORDER BY LineNumber");
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i) out += q.value(i).toString() + (i + 1 < q.record().count() ? "|" : "\n");
+        return out;
+    }
+    // A line of item 23 of the bill under that code with that Total, as a line of an earlier build
+    // stands in the file; its number.
+    qint64 storedLine(qint64 bill, const QString& code, double total)
+    {
+        return StoredBillLine(db(), bill,
+                              {.ItemCode = "23",
+                               .Description = "Consultation",
+                               .BillCode = code,
+                               .Fee = 45,
+                               .Medicare = 30,
+                               .Gap = 15,
+                               .Repat = 40,
+                               .Total = total,
+                               .Account = env().GetSystemAccount(QStringLiteral("Operator_%1").arg(baker))});
+    }
     QString shownInvoice() { return form->InvoiceForm()->findChild<QLineEdit*>("txtNumber")->text(); }
     qint64 baker = 0;
 };
@@ -283,19 +311,24 @@ TEST_F(BillPanelScreenTest, PostingGoesToTheDaysInvoicesAndShowsThem)
     EXPECT_EQ(shownInvoice(), QString::number(medicare));
 }
 
-// The Billing cell takes free text: a bulk-bill code typed in lower or upper case is the code as
-// listed. Each line's Subtotal is the benefit, the day's invoice of its payer gets that, and the
-// patient's invoice only the gap of the "pp - gap" line.
+// The Billing cell takes a code of the list typed in any case, with blanks before or after it or
+// not, and stores it as the list spells it. Each line's Subtotal is the benefit, the day's invoice
+// of its payer gets that, and the patient's invoice only the gap of the "pp - gap" line. A code
+// added to the list that the program gives no meaning to is stored the same way and posts nothing.
 TEST_F(BillPanelScreenTest, ABulkBillCodeTypedInAnyCaseChargesThePayerTheBenefit)
 {
+    Db::exec(db(), "INSERT INTO MBillCodes (BillCode) VALUES ('Free visit')");
     struct Case {
-        const char* code;
+        const char* typed;
+        const char* listed;
         const char* subtotal;
         const char* invoices; // the invoice lines of the bill line: client and amount, in order
     } cases[] = {
-        {"BB - Medicare", "$30.00", "MEDI 30"}, {"bb - medicare", "$30.00", "MEDI 30"}, {"BB - MEDICARE", "$30.00", "MEDI 30"},
-        {"BB - Repat", "$40.00", "DVA 40"},     {"bb - repat", "$40.00", "DVA 40"},     {"BB - REPAT", "$40.00", "DVA 40"},
-        {"pp - gap", "$45.00", "MEDI 30, SMITH 15"},
+        {"BB - Medicare", "BB - Medicare", "$30.00", "MEDI 30"},  {"bb - medicare", "BB - Medicare", "$30.00", "MEDI 30"},
+        {"BB - MEDICARE", "BB - Medicare", "$30.00", "MEDI 30"},  {"BB - Medicare ", "BB - Medicare", "$30.00", "MEDI 30"},
+        {" bb - medicare", "BB - Medicare", "$30.00", "MEDI 30"}, {"BB - Repat", "BB - Repat", "$40.00", "DVA 40"},
+        {"bb - repat", "BB - Repat", "$40.00", "DVA 40"},         {"BB - REPAT", "BB - Repat", "$40.00", "DVA 40"},
+        {"pp - gap", "pp - gap", "$45.00", "MEDI 30, SMITH 15"},  {"free visit ", "Free visit", "$45.00", ""},
     };
     open();
     book("09:00", "Smith");
@@ -303,11 +336,12 @@ TEST_F(BillPanelScreenTest, ABulkBillCodeTypedInAnyCaseChargesThePayerTheBenefit
     ASSERT_TRUE(form->toggleBill->isChecked());
     int row = 0;
     for (const Case& c : cases) {
-        addLine(row, c.code);
-        EXPECT_EQ(cell(row, 2), QString(c.code));
-        EXPECT_EQ(cell(row, 7), QString(c.subtotal)) << c.code;
+        addLine(row, c.typed);
+        EXPECT_EQ(cell(row, 2), QString(c.listed)) << '"' << c.typed << '"';
+        EXPECT_EQ(cell(row, 7), QString(c.subtotal)) << '"' << c.typed << '"';
         ++row;
     }
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
     prompt.answers = {MsgBox::No};
     ASSERT_TRUE(UserInput::click(form->Bill->cmdPostInvoice));
     ASSERT_EQ(prompt.messages.size(), 1);
@@ -316,13 +350,189 @@ TEST_F(BillPanelScreenTest, ABulkBillCodeTypedInAnyCaseChargesThePayerTheBenefit
     // Each line as stored, in the grid's order, and what it was posted as.
     QSqlQuery stored = Db::exec(db(), "SELECT LineNumber, BillCode FROM MBillLines ORDER BY LineNumber");
     for (const Case& c : cases) {
-        ASSERT_TRUE(stored.next()) << c.code;
-        EXPECT_EQ(stored.value(1).toString(), QString(c.code));
-        EXPECT_EQ(InvoiceLinesOfBillLine(db(), stored.value(0).toLongLong()), QString(c.invoices)) << c.code;
+        ASSERT_TRUE(stored.next()) << c.typed;
+        EXPECT_EQ(stored.value(1).toString(), QString(c.listed)) << '"' << c.typed << '"';
+        EXPECT_EQ(InvoiceLinesOfBillLine(db(), stored.value(0).toLongLong()), QString(c.invoices)) << '"' << c.typed << '"';
     }
     EXPECT_EQ(invoiceLines(form->Bill->CurrentBillInvoiceNumber), QStringList({"Item 23|15"}));
 }
 
+// A billing code none of the list is, however close to one, is refused in its cell as an unknown
+// item code is: one message, the user still in the cell with what was typed, nothing written.
+TEST_F(BillPanelScreenTest, ABillingCodeNotInTheListIsRefusedInItsCell)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    addLine(0, "PP - Account");
+    ASSERT_TRUE(lines()->Commit());
+    const QString before = storedLines();
+    ASSERT_TRUE(before.contains("|PP - Account|"));
+    for (const char* typed : {"BB-Medicare", "xyz"}) {
+        SCOPED_TRACE(typed);
+        prompt.messages.clear();
+        billType(0, 2, typed);
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, "The billing code you have entered does not exist in the database.");
+        EXPECT_EQ(prompt.messages[0].title, "Billing");
+        EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::OKOnly) | int(MsgBox::Exclamation));
+        EXPECT_EQ(lines()->Col(), 2);
+        EXPECT_TRUE(lines()->core().isEditing());
+        EXPECT_EQ(lines()->Text(), QString(typed));
+        EXPECT_EQ(cell(0, 7), "$45.00");
+        // Posting stops at it too, and tells it once.
+        ASSERT_TRUE(UserInput::click(form->Bill->cmdPostInvoice));
+        EXPECT_EQ(prompt.messages.size(), 2);
+        EXPECT_EQ(storedLines(), before);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DInvoiceLines"), 0);
+        EXPECT_EQ(value("SELECT COALESCE(Posted, 0) FROM MBills").toInt(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return lines()->isAncestorOf(QApplication::focusWidget()); }, kPatienceMs));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape, Qt::NoModifier, lines()));
+        EXPECT_EQ(lines()->Text(), "PP - Account");
+    }
+}
+
+// An item code the schedule lacks ("99") or a billing code the list lacks ("xyz"), typed into a
+// stored line that is then left each way the panel offers, with the program's own message window
+// (which leaves no window active as it closes): the refusal is told once, and the way goes no
+// further (no line added, deleted or posted, no other sheet, the book and its bill still open);
+// nothing is written, and with the book in front again the user is in the cell, what was typed
+// still there. The title bar's close box and Alt+F4 both reach the book as the window system's
+// request to close it.
+TEST_F(BillPanelScreenTest, AnUnknownItemOrBillingCodeIsToldOnceHoweverTheLineIsLeft)
+{
+    Timesheets::CreateTimesheet(db(), QDate(2026, 3, 19)); // the sheet the arrow goes back to
+    open();
+    ASSERT_EQ(form->CurrentDate(), QDate(2026, 3, 20));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    addLine(0, "PP - Account");
+    ASSERT_TRUE(lines()->Commit());
+    const qint64 sheet = form->CurrentSheet();
+    const QString before = storedLines() + snapshot();
+    QSignalSpy toggled(form->toggleBill, &QAbstractButton::toggled);
+
+    QPushButton* const toggle = form->toggleBill;
+    const auto byKey = [](QAbstractButton* button, Qt::Key k) { return [button, k] { return UserInput::accessKey(button, k); }; };
+    const struct {
+        const char* name;
+        std::function<testing::AssertionResult()> leave;
+    } ways[] = {
+        {"Add line by Alt+L", byKey(form->Bill->cmdAddLine, Qt::Key_L)},
+        {"Bill by Alt+B",
+         [toggle] {
+             // The toggle takes the focus first, then clicks a moment later (shown pressed until then).
+             if (testing::AssertionResult pressed = UserInput::key(Qt::Key_B, Qt::AltModifier); !pressed) return pressed;
+             return testing::AssertionResult(QTest::qWaitFor([toggle] { return !toggle->isDown(); }, kPatienceMs));
+         }},
+        {"Post to invoice by Alt+V", byKey(form->Bill->cmdPostInvoice, Qt::Key_V)},
+        {"Delete line by Alt+E", byKey(form->Bill->cmdDeleteLine, Qt::Key_E)},
+        {"the sheet's arrow", [this] { return UserInput::click(form->adoSource->cmdPrevious); }},
+        {"the title bar's close box",
+         [this] {
+             ClientFormDrops::closeBox(form.get());
+             return testing::AssertionSuccess();
+         }},
+        {"Alt+F4",
+         [this] {
+             ClientFormDrops::closeBox(form.get());
+             return testing::AssertionSuccess();
+         }},
+        {"Bill clicked", [toggle] { return UserInput::click(toggle); }},
+        {"Add line clicked", [this] { return UserInput::click(form->Bill->cmdAddLine); }},
+    };
+    const struct {
+        int col;
+        const char* typed;
+        const char* refusal;
+        const char* title;
+    } refusals[] = {
+        {0, "99", BillRules::UnknownItem, "Item"},
+        {2, "xyz", BillRules::UnknownBillCode, "Billing"},
+    };
+    for (const auto& r : refusals) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(testing::Message() << '"' << r.typed << "\" typed, then " << way.name);
+            ASSERT_TRUE(UserInput::clickCell(lines()->innerGrid(), 0, r.col));
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier, lines()));
+            ASSERT_TRUE(UserInput::type(r.typed, lines()));
+            {
+                ProgramMessages messages(services, polls, QMessageBox::Ok);
+                // A message told again while the first is still up is closed and counted.
+                int again = 0;
+                polls.whenever(
+                    [] {
+                        int shown = 0;
+                        for (QWidget* w : QApplication::topLevelWidgets()) shown += qobject_cast<QMessageBox*>(w) && w->isVisible();
+                        return shown > 1 ? QApplication::activeModalWidget() : nullptr;
+                    },
+                    [&again](QWidget* box) {
+                        ++again;
+                        box->close();
+                    });
+                ASSERT_TRUE(way.leave());
+                QApplication::processEvents();
+                EXPECT_EQ(again, 0) << "told again while the first message was up";
+                ASSERT_EQ(messages.messages.size(), 1) << messages.messages.value(1).text.toStdString();
+                EXPECT_EQ(messages.messages[0].text, QString::fromLatin1(r.refusal));
+                EXPECT_EQ(messages.messages[0].title, r.title);
+                EXPECT_EQ(messages.opened, QStringList()) << "the way went on";
+            }
+            EXPECT_TRUE(form->isVisible()) << "the book closed";
+            EXPECT_EQ(form->CurrentSheet(), sheet);
+            EXPECT_TRUE(toggle->isChecked());
+            EXPECT_TRUE(form->Bill->isVisible());
+            EXPECT_EQ(lines()->Recordset()->RecordCount(), 1);
+            EXPECT_FALSE(lines()->core().isNewRow());
+            EXPECT_EQ(storedLines() + snapshot(), before) << "written";
+            ASSERT_TRUE(ClientFormDrops::toFront(form.get()));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return lines()->isAncestorOf(QApplication::focusWidget()); }, kPatienceMs))
+                << "the focus is in " << UserInput::describe(QApplication::focusWidget()).toStdString();
+            EXPECT_TRUE(lines()->core().isEditing());
+            EXPECT_EQ(lines()->Col(), r.col);
+            EXPECT_EQ(lines()->Text(), QString(r.typed));
+            // Esc gives the cell back what it holds.
+            ASSERT_TRUE(UserInput::key(Qt::Key_Escape, Qt::NoModifier, lines()));
+            EXPECT_EQ(lines()->Text(), r.col == 0 ? "23" : "PP - Account");
+        }
+    }
+    EXPECT_TRUE(toggled.isEmpty()) << "the bill toggled";
+    EXPECT_TRUE(prompt.messages.isEmpty()) << "told late: " << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(storedLines() + snapshot(), before);
+}
+
+// A line an earlier build stored under "bb - medicare" with the whole fee as its Total: posting
+// charges Medicare the benefit, 30.00, not 45.00. Editing another cell of it refuses nothing, and
+// the line keeps the code it holds.
+TEST_F(BillPanelScreenTest, AnEarlierLineUnderABulkBillCodeInAnotherCasePostsTheBenefit)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    const qint64 bill = form->Bill->CurrentBillNumber;
+    ASSERT_TRUE(UserInput::click(form->toggleBill));
+    ASSERT_FALSE(form->Bill->isVisible());
+    const qint64 line = storedLine(bill, "bb - medicare", 45);
+    ASSERT_TRUE(UserInput::click(form->toggleBill)); // opened again on the appointment still selected
+    ASSERT_TRUE(form->Bill->isVisible());
+    ASSERT_EQ(cell(0, 2), "bb - medicare");
+    ASSERT_EQ(cell(0, 7), "$45.00");
+
+    prompt.answers = {MsgBox::No};
+    ASSERT_TRUE(UserInput::click(form->Bill->cmdPostInvoice));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, BillPosting::PostedMedicare);
+    EXPECT_EQ(InvoiceLinesOfBillLine(db(), line), "MEDI 30");
+    EXPECT_EQ(invoiceLines(BillPosting::GetMedicareInvoice(db(), QDate(2026, 3, 20))), QStringList({"Item 23 (Smith)|30"}));
+
+    prompt.messages.clear();
+    billType(0, 6, "41.00");
+    ASSERT_TRUE(lines()->Commit());
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(value("SELECT BillCode || '|' || Repat FROM MBillLines WHERE LineNumber = ?", {line}).toString(), "bb - medicare|41.0");
+}
 // A bill whose lines all go to Medicare makes no invoice of the patient's and keeps no number:
 // "Show invoice" and the re-post question's No open the day's Medicare invoice, and re-posting
 // replaces its line there.

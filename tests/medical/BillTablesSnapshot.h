@@ -1,6 +1,11 @@
 #pragma once
 
+#include "medical/BillRules.h"
+#include "medical/BillStore.h"
+#include "platform/CounterNames.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/Recordset.h"
 
 #include <QSqlRecord>
 #include <QString>
@@ -32,4 +37,22 @@ inline QString InvoiceLinesOfBillLine(QSqlDatabase db, qint64 billLine)
                            {QString::number(billLine)});
     while (q.next()) out << QStringLiteral("%1 %2").arg(q.value(0).toString()).arg(q.value(1).toDouble());
     return out.join(QStringLiteral(", "));
+}
+
+// A bill line written as the bill panel writes its lines, by a recordset of the panel's query of the
+// bill's lines, with every field as given (a line as an earlier build stored it, its Total
+// included); numbered from the counter. Its number.
+inline qint64 StoredBillLine(QSqlDatabase db, qint64 bill, const BillRules::Line& l)
+{
+    const qint64 number = Counters::Next(db, CounterName::BillLine);
+    Recordset rs;
+    rs.Open(db, QString::fromLatin1(BillStore::LinesQuery), {bill});
+    rs.AddNew();
+    const QList<std::pair<const char*, QVariant>> fields = {
+        {"BillNumber", bill},     {"LineNumber", number}, {"ItemCode", l.ItemCode}, {"Description", l.Description},
+        {"BillCode", l.BillCode}, {"Fee", l.Fee},         {"Medicare", l.Medicare}, {"Gap", l.Gap},
+        {"Repat", l.Repat},       {"Total", l.Total},     {"Account", l.Account}};
+    for (const auto& [field, v] : fields) rs.setValue(QString::fromLatin1(field), v);
+    rs.Update();
+    return number;
 }

@@ -652,7 +652,9 @@ TEST_F(CashDrawerScreenTest, AClickInTheBlankRowOfTheEmptyDrawerAddsARow)
         EXPECT_FALSE(drawer->dgCash->core().HasBlankRow());
         ASSERT_TRUE(UserInput::type("Milk"));
         EXPECT_EQ(drawer->dgCash->Text(), "Milk") << "typed into the new row";
-        ASSERT_TRUE(UserInput::click(drawer->TrxDelete)); // the row never written is dropped
+        // Delete by its key drops the row never written. (A click takes the focus to the button,
+        // which leaving the new row is refused for first: the click is held back.)
+        ASSERT_TRUE(UserInput::accessKey(drawer->TrxDelete, Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier));
     }
 }
 

@@ -348,21 +348,13 @@ ClientBox* ClientBox::SelfChecking(QWidget* window, DropDownCombo* names, QLineE
 
 bool ClientBox::LeftFor(QWidget* now, const std::function<bool()>& leave)
 {
-    hold(nullptr);
+    m_held.hold(nullptr);
     const bool stands = leave();
-    if (!stands && m_options.keepFocusOnRefusal) hold(qobject_cast<QAbstractButton*>(now));
+    if (!stands && m_options.keepFocusOnRefusal) m_held.hold(qobject_cast<QAbstractButton*>(now));
     return stands;
 }
 
-bool ClientBox::HoldsBack(const QAbstractButton* button) const { return button && m_held == button; }
-
-void ClientBox::hold(QAbstractButton* button)
-{
-    if (m_held) m_held->removeEventFilter(this);
-    m_held = button;
-    m_heldPressed = false;
-    if (button) button->installEventFilter(this);
-}
+bool ClientBox::HoldsBack(const QAbstractButton* button) const { return m_held.holds(button); }
 
 bool ClientBox::Validate()
 {
@@ -415,20 +407,6 @@ void ClientBox::focusChanged(QWidget* old, QWidget* now)
 
 bool ClientBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_held && watched == m_held) {
-        // The focus went to the button with the press a refused name holds back (it took the
-        // focus before the press reached the button): that press and its release click nothing.
-        // The button taking the focus again is a new press, or the keyboard's.
-        switch (event->type()) {
-        case QEvent::FocusIn: hold(nullptr); break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: m_heldPressed = true; return true;
-        case QEvent::MouseButtonRelease:
-            if (m_heldPressed) hold(nullptr);
-            return true;
-        default: break;
-        }
-    }
     if (watched == m_names->view() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
         && m_names->view()->isVisible())
         return listKey(event);

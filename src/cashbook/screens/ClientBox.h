@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "cashbook/ClientStore.h"
+#include "controls/widgets/HeldButton.h"
 
 class DropDownCombo;
 class QAbstractButton;
@@ -204,10 +205,8 @@ private:
     bool m_showing = false;
     // The client form shown without blocking to add a name, until it names the client (Naming).
     QPointer<QWidget> m_naming;
-    // The button whose click a refused name holds back (LeftFor), and whether its press came.
-    QPointer<QAbstractButton> m_held;
-    bool m_heldPressed = false;
-    void hold(QAbstractButton* button);
+    // The button whose click a refused name holds back (LeftFor).
+    HeldButton m_held;
     // The open list's current entry was moved to by the user (an arrow key) since it opened or
     // since the last key typed.
     bool m_moved = false;

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -198,6 +199,13 @@ bool DataFlexGrid::ReadAgain()
     if (row < Recordset()->RecordCount()) setRow(row);
     setCol(col);
     return true;
+}
+
+bool DataFlexGrid::Commit()
+{
+    ++m_busy;
+    const auto done = qScopeGuard([this] { --m_busy; });
+    return m_core.Commit();
 }
 
 void DataFlexGrid::EditActive()
@@ -501,7 +509,12 @@ void DataFlexGrid::onFocusChanged(QWidget* old, QWidget* now)
     } else if (wasIn && nowIn) {
         if (now == m_table && !m_quietFocus && !m_editors->contains(old)) run([this] { m_core.innerGridFocusIn(); });
     } else if (wasIn && !nowIn) {
-        run([this] { m_core.controlFocusOut(); });
+        bool left = false; // a failure the grid shows holds the button back too
+        run([&] { left = m_core.controlFocusOut(); });
+        // Refused, with the edit still waiting (not given up for what another user stored): the
+        // user is kept at it, and what took the focus to a button clicks nothing.
+        const bool kept = !left && (m_core.isModified() || m_core.isCellTyped());
+        m_held.hold(kept ? qobject_cast<QAbstractButton*>(now) : nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "controls/DataFlexGridCore.h"
 #include "controls/GridViewPort.h"
+#include "controls/widgets/HeldButton.h"
 #include "platform/Db.h"
 
 #include <QFont>
@@ -137,7 +138,9 @@ public:
     void Resize();
     double HeadLines() const;
     void setHeadLines(double lines);
-    bool Commit() { return m_core.Commit(); }
+    // Saves the open cell and the row. The messages of a refusal it shows do not count as the
+    // focus leaving the grid, which would ask again: a refusal is told once.
+    bool Commit();
     // Opens the current cell's editor with the caret at the start and nothing selected, as F2
     // does in a text box. Nothing happens on a cell that cannot be edited.
     void EditActive();
@@ -229,6 +232,10 @@ private:
     bool m_syncing = false;
     bool m_quietFocus = false;
     bool m_marginDrag = false;
+    // The button the focus went to when the grid refused to be left for it, keeping the user at
+    // the edit refused: what took the focus there clicks nothing (the refusal was told once, and
+    // the user is back in the cell).
+    HeldButton m_held;
 };
 
 template <typename F>

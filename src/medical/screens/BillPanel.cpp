@@ -57,6 +57,16 @@ bool guard(QWidget* panel, F&& step)
     }
 }
 
+// Looks a cell's value up in its list (the fee items, the billing codes): true when found. A value
+// the list lacks is told (unknown, under title), as a failure of the data file is.
+template <class T, class F> bool listed(QWidget* panel, std::optional<T>& found, F&& lookUp, const char* unknown, const char* title)
+{
+    if (!guard(panel, [&] { found = lookUp(); })) return false;
+    if (found) return true;
+    prompt().msgBox(panel, QString::fromLatin1(unknown), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(title));
+    return false;
+}
+
 } // namespace
 
 BillPanel::BillPanel(QWidget* parent, frmPicker* picker) : QWidget(parent), Picker(picker)
@@ -180,27 +190,33 @@ void BillPanel::fillFromItem(const BillRules::Line& item)
     showAmounts(item);
 }
 
-void BillPanel::dgBill_BeforeColUpdate(int col, const QVariant& newValue, int& Response)
+void BillPanel::dgBill_BeforeColUpdate(int col, QVariant& newValue, int& Response)
 {
     switch (col) {
     case BillItemCol: {
+        const auto feeItem = [&] { return BillStore::FeeItem(env().Connection(), vb::Text(newValue)); };
         std::optional<BillRules::Line> item;
-        if (!guard(this, [&] { item = BillStore::FeeItem(env().Connection(), vb::Text(newValue)); })) {
-            Response = 1;
-            return;
-        }
-        if (!item) {
-            prompt().msgBox(this, QString::fromLatin1(BillRules::UnknownItem), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
-                            QString::fromLatin1(BillRules::UnknownItemTitle));
+        if (!listed(this, item, feeItem, BillRules::UnknownItem, BillRules::UnknownItemTitle)) {
             Response = 1;
             return;
         }
         fillFromItem(*item);
         break;
     }
-    case BillBillingCol:
+    case BillBillingCol: {
+        // A code of the list, stored as the list spells it; a code left empty is the line's own
+        // check ("Billing code cannot be empty.").
+        const QString typed = vb::Text(newValue).trimmed();
+        const auto listedCode = [&] { return BillStore::ListedCode(env().Connection(), typed); };
+        std::optional<QString> code;
+        if (!typed.isEmpty() && !listed(this, code, listedCode, BillRules::UnknownBillCode, BillRules::UnknownBillCodeTitle)) {
+            Response = 1;
+            return;
+        }
+        newValue = code.value_or(QString());
         SetBillLineTotal(vb::Text(newValue));
         break;
+    }
     case BillFeeCol:
     case BillMedicareCol:
     case BillGapCol:

@@ -59,7 +59,7 @@ private:
     BillRules::Line lineOfGrid() const;
     void showAmounts(const BillRules::Line& line, int except = -1);
     void fillFromItem(const BillRules::Line& item);
-    void dgBill_BeforeColUpdate(int col, const QVariant& newValue, int& Response);
+    void dgBill_BeforeColUpdate(int col, QVariant& newValue, int& Response);
     void dgBill_BeforeUpdate(Recordset& Row, int& Response);
     void dgBill_DropDown(int col);
     int lineCount() const;

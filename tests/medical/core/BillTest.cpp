@@ -78,6 +78,9 @@ TEST(BillRulesTest, ALineNeedsAnItemAndABillingCode)
     EXPECT_EQ(code.FocusColumn, 2);
 }
 
+// The route reads the code whatever its case. A bulk-bill line charges its payer the benefit even
+// when it holds the whole fee as its Total (as a line stored by an earlier build under a code in
+// another case does); the patient's codes charge the Total.
 TEST(BillRulesTest, RoutingIgnoresCase)
 {
     Line l;
@@ -86,8 +89,8 @@ TEST(BillRulesTest, RoutingIgnoresCase)
         const char* code;
         double medicare, repat, patient;
         bool posted;
-    } cases[] = {{"BB - MEDICARE", 45, 0, 0, true}, {"bb - repat", 0, 45, 0, true}, {"pp - account", 0, 0, 45, true},
-                 {"PP - Cash", 0, 0, 45, true},     {"PP - GAP", 30, 0, 15, true},   {"other", 0, 0, 0, false}};
+    } cases[] = {{"BB - MEDICARE", 30, 0, 0, true}, {"bb - repat", 0, 20, 0, true}, {"pp - account", 0, 0, 45, true},
+                 {"PP - Cash", 0, 0, 45, true},     {"PP - GAP", 30, 0, 15, true},  {"other", 0, 0, 0, false}};
     for (const Case& c : cases) {
         l.BillCode = c.code;
         const BillRules::Route r = BillRules::RouteOf(l);
@@ -129,6 +132,20 @@ protected:
                  "Total, Account) VALUES (?, ?, '23', 'Consultation', ?, ?, ?, ?, ?, ?, ?)",
                  {bill, n, code, fee, medicare, gap, repat, l.Total, account});
         return n;
+    }
+    // A line as an earlier build left it, with the Total it stored.
+    qint64 earlierLine(qint64 bill, const QString& code, double fee, double medicare, double gap, double repat, double total)
+    {
+        return StoredBillLine(db(), bill,
+                              {.ItemCode = "23",
+                               .Description = "Consultation",
+                               .BillCode = code,
+                               .Fee = fee,
+                               .Medicare = medicare,
+                               .Gap = gap,
+                               .Repat = repat,
+                               .Total = total,
+                               .Account = "1110"});
     }
     QStringList rows(qint64 invoice)
     {
@@ -224,35 +241,47 @@ TEST_F(BillPostingTest, OnlyTheInvoicesTheLinesGoToAreMade)
 
 // Item 23 (fee 45.00: a 30.00 rebate and a 15.00 gap, 40.00 for veterans) under a bulk-bill code
 // as listed, in lower case and in upper case: the line charges the benefit and the payer's day
-// invoice gets it, the patient nothing; the gap code splits the fee as before.
+// invoice gets it, the patient nothing; the gap code splits the fee as before. A line an earlier
+// build stored under a bulk-bill code in another case holds the whole fee as its Total (written
+// here by the recordset the bill panel writes its lines with, and left as it is): it too charges
+// its payer the benefit, in whole cents (a rebate of 30.456 as 30.46).
 TEST_F(BillPostingTest, ABulkBillCodeInAnyCaseChargesThePayerTheBenefit)
 {
     struct Case {
         const char* code;
-        double total;
+        double medicare;
+        double earlier;       // the Total an earlier build stored (0: the line as this one stores it)
+        double total;         // the Total the line holds
         const char* invoices; // the invoice lines of the bill line: client and amount, in order
         BillPosting::Outcome outcome;
     } cases[] = {
-        {"BB - Medicare", 30, "MEDI 30", BillPosting::Outcome::Medicare},
-        {"bb - medicare", 30, "MEDI 30", BillPosting::Outcome::Medicare},
-        {"BB - MEDICARE", 30, "MEDI 30", BillPosting::Outcome::Medicare},
-        {"BB - Repat", 40, "DVA 40", BillPosting::Outcome::Repat},
-        {"bb - repat", 40, "DVA 40", BillPosting::Outcome::Repat},
-        {"BB - REPAT", 40, "DVA 40", BillPosting::Outcome::Repat},
-        {"pp - gap", 45, "MEDI 30, SMITH 15", BillPosting::Outcome::Patient},
-        {"PP - GAP", 45, "MEDI 30, SMITH 15", BillPosting::Outcome::Patient},
+        {"BB - Medicare", 30, 0, 30, "MEDI 30", BillPosting::Outcome::Medicare},
+        {"bb - medicare", 30, 0, 30, "MEDI 30", BillPosting::Outcome::Medicare},
+        {"BB - MEDICARE", 30, 0, 30, "MEDI 30", BillPosting::Outcome::Medicare},
+        {"BB - Repat", 30, 0, 40, "DVA 40", BillPosting::Outcome::Repat},
+        {"bb - repat", 30, 0, 40, "DVA 40", BillPosting::Outcome::Repat},
+        {"BB - REPAT", 30, 0, 40, "DVA 40", BillPosting::Outcome::Repat},
+        {"pp - gap", 30, 0, 45, "MEDI 30, SMITH 15", BillPosting::Outcome::Patient},
+        {"PP - GAP", 30, 0, 45, "MEDI 30, SMITH 15", BillPosting::Outcome::Patient},
+        {"bb - medicare", 30, 45, 45, "MEDI 30", BillPosting::Outcome::Medicare},
+        {"BB - MEDICARE", 30.456, 45, 45, "MEDI 30.46", BillPosting::Outcome::Medicare},
+        {"bb - repat", 30, 45, 45, "DVA 40", BillPosting::Outcome::Repat},
+        {"BB - REPAT", 30, 45, 45, "DVA 40", BillPosting::Outcome::Repat},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << (c.earlier ? ", stored by an earlier build" : ""));
         const qint64 bill = newBill();
-        const qint64 l = line(bill, c.code, 45, 30, 15, 40);
-        EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Total FROM MBillLines WHERE LineNumber = ?", {l}).toDouble(), c.total) << c.code;
+        const qint64 l = c.earlier ? earlierLine(bill, c.code, 45, c.medicare, 45 - c.medicare, 40, c.earlier)
+                                   : line(bill, c.code, 45, c.medicare, 45 - c.medicare, 40);
         const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
-        ASSERT_TRUE(r.Ok) << c.code << ": " << r.Error.toStdString();
-        EXPECT_EQ(r.Posted, c.outcome) << c.code;
-        EXPECT_EQ(InvoiceLinesOfBillLine(db(), l), QString(c.invoices)) << c.code;
+        ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+        EXPECT_EQ(r.Posted, c.outcome);
+        EXPECT_EQ(InvoiceLinesOfBillLine(db(), l), QString(c.invoices));
         if (c.outcome != BillPosting::Outcome::Patient) {
-            EXPECT_EQ(r.InvoiceNumber, 0) << c.code << ": the patient has no invoice";
+            EXPECT_EQ(r.InvoiceNumber, 0) << "the patient has no invoice";
         }
+        EXPECT_EQ(Db::scalar(db(), "SELECT BillCode FROM MBillLines WHERE LineNumber = ?", {l}).toString(), c.code);
+        EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Total FROM MBillLines WHERE LineNumber = ?", {l}).toDouble(), c.total);
     }
 }
 
