@@ -111,7 +111,8 @@ TEST_F(GridScreenTest, ATaxCodeInUseIsNotDeleted)
 }
 
 // A new row dropped with Esc leaves the current cell without an editor; a key pressed with Alt
-// held that no button takes is typed nowhere, and leaving the row stores nothing.
+// held that no button takes is typed nowhere, and leaving the row stores nothing. A button's own
+// access key still clicks it.
 TEST_F(GridScreenTest, AnAltKeyNoButtonTakesChangesNoTaxCode)
 {
     const int codes = Db::scalar(db(), "SELECT COUNT(*) FROM UTaxCodes").toInt();
@@ -134,6 +135,11 @@ TEST_F(GridScreenTest, AnAltKeyNoButtonTakesChangesNoTaxCode)
     ASSERT_TRUE(UserInput::key(Qt::Key_N, Qt::AltModifier, grid));
     EXPECT_EQ(grid->editorWidget(), nullptr) << "Alt+N starts no edit";
     EXPECT_EQ(grid->core().cellText(row + 1, 1), code);
+    // A key a button takes is still the button's.
+    ASSERT_TRUE(UserInput::accessKey(form->cmdAddNew, Qt::Key_A, Qt::AltModifier, grid));
+    EXPECT_EQ(rows(grid), codes + 1);
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape, Qt::NoModifier, grid));
+    ASSERT_EQ(rows(grid), codes);
     ASSERT_TRUE(UserInput::clickCell(grid->innerGrid(), row == 0 ? 1 : 0, 1));
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
     EXPECT_TRUE(taxCode(code, "Code").isValid()) << code.toStdString();
