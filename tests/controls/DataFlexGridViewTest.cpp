@@ -367,6 +367,56 @@ TEST_F(GridViewTest, LeftAndRightLeaveACellFromTheEdgeOfItsText)
     EXPECT_EQ(box->text(), text) << "Alt+R is no key of this window: nothing is typed";
 }
 
+// A key pressed with Alt held that no control of the window takes types nothing into a cell and
+// starts no edit, whether the cell's editor is open or not (after a header click). A character
+// typed with AltGr (Ctrl+Alt on some systems, the group switch on others), and one typed alone,
+// are typed.
+TEST_F(GridViewTest, AnAltKeyNoControlTakesTypesNothingIntoACell)
+{
+    show(3);
+    QHeaderView* header = grid->innerGrid()->horizontalHeader();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString typed; // empty: nothing is typed
+    } keys[] = {
+        {Qt::Key_N, Qt::AltModifier, ""},
+        {Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier, ""},
+        {Qt::Key_5, Qt::AltModifier, ""},
+        {Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, "@"},
+        {Qt::Key_At, Qt::GroupSwitchModifier, "@"},
+        {Qt::Key_N, Qt::NoModifier, "n"},
+    };
+    const QString before = grid->core().cellText(2, 2);
+    ASSERT_FALSE(before.isEmpty());
+    for (const bool editorOpen : {false, true}) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(::testing::Message() << (editorOpen ? "editor open, " : "no editor, ") << k.key << " with "
+                                              << k.modifiers.toInt());
+            clickCell(2, 2);
+            ASSERT_EQ(editorName(), "TextField");
+            if (!editorOpen) {
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                  QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+                ASSERT_EQ(grid->editorWidget(), nullptr);
+                ASSERT_TRUE(grid->isAncestorOf(focus()));
+            }
+            key(k.key, k.modifiers);
+            if (k.typed.isEmpty() && !editorOpen) {
+                EXPECT_EQ(grid->editorWidget(), nullptr) << "no edit starts";
+                EXPECT_EQ(grid->core().cellText(2, 2), before);
+            } else {
+                EXPECT_EQ(editorName(), "TextField");
+                EXPECT_EQ(grid->core().editor().text(), k.typed.isEmpty() ? before : k.typed);
+            }
+            if (grid->editorWidget()) key(Qt::Key_Escape); // gives the cell back its text
+            EXPECT_EQ(grid->core().cellText(2, 2), before);
+        }
+    }
+    ASSERT_TRUE(grid->Commit());
+    EXPECT_EQ(stored(2, "Description").toString(), before);
+}
+
 TEST_F(GridViewTest, DoubleClickOnACellIsReported)
 {
     show(2);

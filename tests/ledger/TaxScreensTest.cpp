@@ -110,6 +110,44 @@ TEST_F(GridScreenTest, ATaxCodeInUseIsNotDeleted)
     EXPECT_FALSE(taxCode("EXP", "Code").isValid());
 }
 
+// A new row dropped with Esc leaves the current cell without an editor; a key pressed with Alt
+// held that no button takes is typed nowhere, and leaving the row stores nothing. A button's own
+// access key still clicks it.
+TEST_F(GridScreenTest, AnAltKeyNoButtonTakesChangesNoTaxCode)
+{
+    const int codes = Db::scalar(db(), "SELECT COUNT(*) FROM UTaxCodes").toInt();
+    auto form = open<frmTaxCodes>();
+    DataFlexGrid* grid = form->dgLines;
+    ASSERT_TRUE(UserInput::click(form->cmdAddNew));
+    ASSERT_EQ(rows(grid), codes + 1);
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape, Qt::NoModifier, grid));
+    ASSERT_EQ(rows(grid), codes) << "Esc drops the new row";
+    ASSERT_EQ(grid->editorWidget(), nullptr);
+    const int row = grid->Row();
+    ASSERT_GE(row, 0);
+    const QString code = grid->core().cellText(row + 1, 1);
+    const auto accountsOf = [this](const QString& code) {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM BAccounts WHERE TaxCode = ?", {code}).toInt();
+    };
+    const int accounts = accountsOf(code);
+    ASSERT_GT(accounts, 0) << code.toStdString() << " is named by accounts";
+
+    ASSERT_TRUE(UserInput::key(Qt::Key_N, Qt::AltModifier, grid));
+    EXPECT_EQ(grid->editorWidget(), nullptr) << "Alt+N starts no edit";
+    EXPECT_EQ(grid->core().cellText(row + 1, 1), code);
+    // A key a button takes is still the button's.
+    ASSERT_TRUE(UserInput::accessKey(form->cmdAddNew, Qt::Key_A, Qt::AltModifier, grid));
+    EXPECT_EQ(rows(grid), codes + 1);
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape, Qt::NoModifier, grid));
+    ASSERT_EQ(rows(grid), codes);
+    ASSERT_TRUE(UserInput::clickCell(grid->innerGrid(), row == 0 ? 1 : 0, 1));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_TRUE(taxCode(code, "Code").isValid()) << code.toStdString();
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UTaxCodes").toInt(), codes);
+    EXPECT_FALSE(taxCode("n", "Code").isValid());
+    EXPECT_EQ(accountsOf(code), accounts);
+}
+
 TEST_F(GridScreenTest, TheCompanyRateIsStoredAtEveryKeystroke)
 {
     env().SaveSetting("CompanyTaxRate", "");

@@ -523,9 +523,7 @@ bool CellEditorSet::handleKey(QObject* watched, QKeyEvent* event)
     }
     if (code == 0) return true;
     if (m_open && !usesKeyItself(key, event->modifiers()) && m_grid->m_table->moveByKey(key, event->modifiers(), true)) return true;
-    // An Alt+letter no control of the window took is nobody's access key: it types nothing.
-    if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty())
-        return true;
+    if (GridKeys::isStrayAltKey(*event)) return true;
     const QString text = event->text();
     if (text.isEmpty() || !m_open || owner() == nullptr) return false;
     const int ascii = text.at(0).unicode();

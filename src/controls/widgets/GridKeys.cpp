@@ -1,5 +1,7 @@
 #include "controls/widgets/GridKeys.h"
 
+#include <QKeyEvent>
+
 namespace GridKeys {
 
 int keyCode(int key)
@@ -61,6 +63,12 @@ bool isMenuKey(int key, Qt::KeyboardModifiers modifiers)
 bool isLeavingTab(int key, Qt::KeyboardModifiers modifiers)
 {
     return (key == Qt::Key_Tab || key == Qt::Key_Backtab) && (modifiers & Qt::ControlModifier);
+}
+
+bool isStrayAltKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !event.text().isEmpty();
 }
 
 } // namespace GridKeys

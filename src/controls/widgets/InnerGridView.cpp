@@ -113,6 +113,7 @@ void InnerGridView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (moveByKey(event->key(), event->modifiers(), false)) return;
+    if (GridKeys::isStrayAltKey(*event)) return;
     const QString text = event->text();
     if (!text.isEmpty()) {
         const int ascii = text.at(0).unicode();
