@@ -2,6 +2,7 @@
 
 #include "medical/BillRules.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/TabularReport.h"
 
 #include <memory>
@@ -26,7 +27,7 @@ void linePosted(sqlite3_context* context, int, sqlite3_value** v)
     double* const amounts[] = {&l.Fee, &l.Medicare, &l.Gap, &l.Repat, &l.Total};
     for (int i = 0; i < 5; ++i) *amounts[i] = sqlite3_value_double(v[i + 1]); // a Null amount is 0
     const BillRules::Route route = BillRules::RouteOf(l);
-    if (route.Posted) sqlite3_result_double(context, route.Amount());
+    if (route.Posted) sqlite3_result_double(context, Money::Cents(route.Amount()));
     else sqlite3_result_null(context);
 }
 
