@@ -2,6 +2,7 @@
 
 #include "cashbook/InvoicePosting.h"
 #include "medical/BillRules.h"
+#include "medical/BillStore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
@@ -201,8 +202,10 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
         removeDayLines(posting, db, bill);
 
         Outcome outcome = Outcome::None;
+        QList<BillRules::Line> unbilled;
         for (const BillRules::Line& l : lines) {
             const BillRules::Route route = BillRules::RouteOf(l);
+            if (!route.Posted && !BillStore::ListedCode(db, l.BillCode)) unbilled << l;
             const QString item = QStringLiteral("Item ") + l.ItemCode;
             const QString bulk = item + QStringLiteral(" (") + patient + QLatin1Char(')');
             if (route.ToMedicare) {
@@ -230,10 +233,20 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
         r.Ok = true;
         r.Posted = outcome;
         r.InvoiceNumber = invoice;
+        r.Unbilled = unbilled;
     } catch (const AppError& e) {
         r.Error = QString::fromLatin1(ErrorText) + QStringLiteral("\n\n[") + e.description() + QLatin1Char(']');
     }
     return r;
+}
+
+QString UnbilledText(const QList<BillRules::Line>& lines)
+{
+    if (lines.isEmpty()) return QString();
+    QString text = QString::fromLatin1(UnbilledHead) + QLatin1Char('\n');
+    for (const BillRules::Line& l : lines)
+        text += QStringLiteral("Item %1, billing code \"%2\"\n").arg(l.ItemCode, l.BillCode);
+    return text + QString::fromLatin1(UnbilledAdvice);
 }
 
 qint64 InvoiceToShow(QSqlDatabase db, qint64 bill, qint64 invoiceNumber)

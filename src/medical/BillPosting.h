@@ -1,6 +1,9 @@
 #pragma once
 
+#include "medical/BillRules.h"
+
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -31,7 +34,16 @@ struct Result {
     // transaction) was not the one given: another user posted the bill meanwhile. InvoiceNumber is
     // the stored one, to be offered for re-posting.
     bool PostedMeanwhile = false;
+    // The lines of a successful posting that were billed to no one because their code is none of
+    // MBillCodes, even without regard to case or blanks (only an earlier build or an older file
+    // holds such a line: the Billing cell refuses it). A code of the list the program gives no
+    // meaning to is skipped without being named here.
+    QList<BillRules::Line> Unbilled;
 };
+
+// What the message that ends a posting says of its unbilled lines: each by its item and code, and
+// what to do; empty when there are none.
+QString UnbilledText(const QList<BillRules::Line>& lines);
 
 // Posts bill number `bill` on `day`. invoiceNumber is the bill's invoice of an earlier posting
 // (0 for a first posting, or for a bill whose lines all went to the day's invoices), as the caller
@@ -83,6 +95,8 @@ inline constexpr char PostedRepat[] =
     "The bill was successfully posted to an invoice. There is no patient component to this bill, would you "
     "like to see the related Veteran Affairs invoice now?";
 inline constexpr char PostedTitle[] = "Posted";
+inline constexpr char UnbilledHead[] = "These lines were billed to no one, because their billing code is not in the list:";
+inline constexpr char UnbilledAdvice[] = "Choose a billing code from the list for each of them and post the bill again.";
 inline constexpr char ErrorText[] = "There was an error posting this bill to an invoice.";
 inline constexpr char ErrorTitle[] = "Error";
 inline constexpr char PaidRefusal[] =

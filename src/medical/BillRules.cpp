@@ -1,5 +1,7 @@
 #include "medical/BillRules.h"
 
+#include "platform/Money.h"
+
 #include <utility>
 
 namespace BillRules {
@@ -8,8 +10,9 @@ Code CodeOf(const QString& billCode)
 {
     static const std::pair<const char*, Code> codes[] = {
         {Medicare, Code::Medicare}, {Repat, Code::Repat}, {Account, Code::Account}, {Cash, Code::Cash}, {GapCode, Code::Gap}};
+    const QString read = billCode.trimmed();
     for (const auto& [text, code] : codes)
-        if (billCode.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) return code;
+        if (read.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) return code;
     return Code::Other;
 }
 
@@ -61,26 +64,30 @@ Check CheckLine(const QString& itemCode, const QString& billCode)
 Route RouteOf(const Line& line)
 {
     Route r;
+    // A bulk-bill line spelt as the Total rule writes the code holds what the bill shows; under
+    // any other spelling (an earlier build's or an older file's) its Total may be the whole fee,
+    // and the rule's amount is charged instead.
     Line charged = line;
-    SetBillLineTotal(charged, line.BillCode);
+    if (line.BillCode != QLatin1String(Medicare) && line.BillCode != QLatin1String(Repat))
+        SetBillLineTotal(charged, line.BillCode);
     switch (CodeOf(line.BillCode)) {
     case Code::Medicare:
         r.ToMedicare = true;
-        r.MedicareAmount = charged.Total;
+        r.MedicareAmount = Money::Cents(charged.Total);
         break;
     case Code::Repat:
         r.ToRepat = true;
-        r.RepatAmount = charged.Total;
+        r.RepatAmount = Money::Cents(charged.Total);
         break;
     case Code::Account:
     case Code::Cash:
         r.ToPatient = true;
-        r.PatientAmount = line.Total;
+        r.PatientAmount = Money::Cents(line.Total);
         break;
     case Code::Gap:
         r.ToMedicare = r.ToPatient = true;
-        r.MedicareAmount = line.Medicare;
-        r.PatientAmount = line.Gap;
+        r.MedicareAmount = Money::Cents(line.Medicare);
+        r.PatientAmount = Money::Cents(line.Gap);
         break;
     case Code::Other:
         break;

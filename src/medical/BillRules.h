@@ -30,8 +30,9 @@ struct Line {
 // The billing codes the program gives a meaning to; any other text of the list is kept on the line
 // but never posted.
 enum class Code { Medicare, Repat, Account, Cash, Gap, Other };
-// Which of them a text is, compared without regard to case ("bb - medicare" is "BB - Medicare"): the
-// line's Total and its posting both read the code through this.
+// Which of them a text is, compared without regard to case or to blanks before or after it
+// ("bb - medicare " is "BB - Medicare"), as the Billing cell reads a typed code: the line's Total,
+// its posting and the reports of what it posted all read the code through this.
 Code CodeOf(const QString& billCode);
 
 // The line's Total for the code: Medicare for "BB - Medicare", Repat for "BB - Repat", the Fee for
@@ -61,10 +62,14 @@ inline constexpr char UnknownBillCode[] = "The billing code you have entered doe
 inline constexpr char UnknownBillCodeTitle[] = "Billing";
 
 // Where a posted line goes, by its code read by CodeOf: the amount of the day's
-// Medicare invoice, of the day's veterans' invoice and of the patient's invoice; Posted is false
-// for a code that is not posted at all. A bulk-bill line charges its payer the amount the line's
-// Total rule gives (SetBillLineTotal), whatever Total it holds: a line stored while the rule read
-// the code in its listed case only holds the whole fee under a code in another case.
+// Medicare invoice, of the day's veterans' invoice and of the patient's invoice, each in whole
+// cents as its invoice line is written; Posted is false for a code that is not posted at all. A
+// bulk-bill line spelt exactly "BB - Medicare" or "BB - Repat" (as the Billing cell stores it)
+// charges its payer its Total, which the Subtotal cell shows and takes as typed; under any other
+// spelling ("bb - medicare", "BB - Medicare ") it charges the amount the Total rule gives
+// (SetBillLineTotal), whatever Total it holds: a line stored while the rule read the code in its
+// listed case only holds the whole fee under a code in another case. The posting, the Daybook
+// and the practitioner income report all take a line's amounts from this.
 struct Route {
     bool Posted = false;
     bool ToMedicare = false;
@@ -73,6 +78,8 @@ struct Route {
     double MedicareAmount = 0;
     double RepatAmount = 0;
     double PatientAmount = 0;
+    // What the line posted in all, to every invoice it went to.
+    double Amount() const { return MedicareAmount + RepatAmount + PatientAmount; }
 };
 Route RouteOf(const Line& line);
 

@@ -1,8 +1,12 @@
 #include "medical/MedicalReports.h"
 
+#include "medical/BillRules.h"
+#include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/TabularReport.h"
 
 #include <memory>
+#include <sqlite3.h>
 
 namespace MedicalReports {
 
@@ -11,19 +15,44 @@ namespace {
 using B = TabularReport::Bind;
 using K = Report::Kind;
 
+// bill_line_posted(BillCode, Fee, Medicare, Gap, Repat, Total): what a bill line posted in all,
+// as the posting routes it (BillRules::RouteOf); Null for a line billed to no one.
+constexpr char LinePostedFunction[] = "bill_line_posted";
+
+void linePosted(sqlite3_context* context, int, sqlite3_value** v)
+{
+    BillRules::Line l;
+    if (const auto* code = reinterpret_cast<const char*>(sqlite3_value_text(v[0])))
+        l.BillCode = QString::fromUtf8(code, sqlite3_value_bytes(v[0]));
+    double* const amounts[] = {&l.Fee, &l.Medicare, &l.Gap, &l.Repat, &l.Total};
+    for (int i = 0; i < 5; ++i) *amounts[i] = sqlite3_value_double(v[i + 1]); // a Null amount is 0
+    const BillRules::Route route = BillRules::RouteOf(l);
+    if (route.Posted) sqlite3_result_double(context, Money::Cents(route.Amount()));
+    else sqlite3_result_null(context);
+}
+
+// The function on the connection the report reads. Registered again on every run: the same
+// function replaces itself (or stays, while a statement of the connection is running).
+void registerLinePosted(QSqlDatabase db)
+{
+    if (sqlite3* h = Db::handleOf(db))
+        sqlite3_create_function_v2(h, LinePostedFunction, 6, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, linePosted,
+                                   nullptr, nullptr, nullptr);
+}
+
 // The posted lines of the period, each with its practitioner and the amount it posted.
 const char PostedLines[] =
     "SELECT COALESCE(o.Name, l.Account) AS Practitioner, t.[Date] AS Day, COALESCE(c.Name, b.Client) AS Patient, "
     "'Item ' || COALESCE(l.ItemCode, '') || COALESCE(' ' || l.Description, '') AS Description, "
-    "CASE WHEN lower(l.BillCode) = 'pp - gap' THEN COALESCE(l.Medicare, 0) + COALESCE(l.Gap, 0) "
-    "ELSE COALESCE(l.Total, 0) END AS Amount, b.[Number] AS Bill, l.LineNumber AS Line "
+    "bill_line_posted(l.BillCode, l.Fee, l.Medicare, l.Gap, l.Repat, l.Total) AS Amount, "
+    "b.[Number] AS Bill, l.LineNumber AS Line "
     "FROM MBillLines AS l INNER JOIN MBills AS b ON l.BillNumber = b.[Number] "
     "INNER JOIN MTimesheets AS t ON b.SheetNumber = t.[Number] "
     "LEFT JOIN BClients AS c ON c.[Number] = b.Client "
     "LEFT JOIN BAccounts AS a ON a.Account = l.Account "
     "LEFT JOIN MOperators AS o ON a.SpecialRole = 'Operator_' || o.[Number] "
     "WHERE b.Posted <> 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate "
-    "AND lower(l.BillCode) IN ('bb - medicare', 'bb - repat', 'pp - account', 'pp - cash', 'pp - gap')";
+    "AND bill_line_posted(l.BillCode, l.Fee, l.Medicare, l.Gap, l.Repat, l.Total) IS NOT NULL";
 
 ReportModel titled(ReportModel model)
 {
@@ -62,6 +91,7 @@ void Register(ReportBuilderRegistry& registry)
         const QVariant d = p.value(QStringLiteral("Detail"));
         const bool lines = !d.isValid() || d.toString().isEmpty() || d.toString().toInt() != 0 ||
                            d.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+        registerLinePosted(db);
         return titled((lines ? byLine : byPractitioner)->Build(p, db));
     });
 }

@@ -109,6 +109,23 @@ protected:
                                .Total = total,
                                .Account = env().GetSystemAccount(QStringLiteral("Operator_%1").arg(baker))});
     }
+    // Smith's bill at 09:00 opened with these lines stored first, as an earlier build left them
+    // (item 23 under each code with that Total): the bill is opened, closed while they are
+    // stored, and opened again on the appointment still selected. Their numbers.
+    QList<qint64> billWithEarlierLines(const QList<std::pair<const char*, double>>& coded)
+    {
+        QList<qint64> numbers;
+        open();
+        book("09:00", "Smith");
+        pressBill(8, 1);
+        const qint64 bill = form->Bill->CurrentBillNumber;
+        EXPECT_TRUE(UserInput::click(form->toggleBill));
+        EXPECT_FALSE(form->Bill->isVisible());
+        for (const auto& [code, total] : coded) numbers << storedLine(bill, code, total);
+        EXPECT_TRUE(UserInput::click(form->toggleBill));
+        EXPECT_TRUE(form->Bill->isVisible());
+        return numbers;
+    }
     QString shownInvoice() { return form->InvoiceForm()->findChild<QLineEdit*>("txtNumber")->text(); }
     qint64 baker = 0;
 };
@@ -508,14 +525,7 @@ TEST_F(BillPanelScreenTest, AnUnknownItemOrBillingCodeIsToldOnceHoweverTheLineIs
 // the line keeps the code it holds.
 TEST_F(BillPanelScreenTest, AnEarlierLineUnderABulkBillCodeInAnotherCasePostsTheBenefit)
 {
-    open();
-    book("09:00", "Smith");
-    pressBill(8, 1);
-    const qint64 bill = form->Bill->CurrentBillNumber;
-    ASSERT_TRUE(UserInput::click(form->toggleBill));
-    ASSERT_FALSE(form->Bill->isVisible());
-    const qint64 line = storedLine(bill, "bb - medicare", 45);
-    ASSERT_TRUE(UserInput::click(form->toggleBill)); // opened again on the appointment still selected
+    const qint64 line = billWithEarlierLines({{"bb - medicare", 45}}).value(0);
     ASSERT_TRUE(form->Bill->isVisible());
     ASSERT_EQ(cell(0, 2), "bb - medicare");
     ASSERT_EQ(cell(0, 7), "$45.00");
@@ -533,6 +543,119 @@ TEST_F(BillPanelScreenTest, AnEarlierLineUnderABulkBillCodeInAnotherCasePostsThe
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
     EXPECT_EQ(value("SELECT BillCode || '|' || Repat FROM MBillLines WHERE LineNumber = ?", {line}).toString(), "bb - medicare|41.0");
 }
+// A Subtotal typed on a line is what the line posts, as the bill shows it: on "BB - Medicare" (item
+// 23, and with its Medicare amount made 0.00), on "BB - Repat" and on "PP - Account". Lines an
+// earlier build stored as "bb - medicare" and "BB - Medicare " with the whole fee as their Total
+// post the benefit, 30.00. The day's invoices, the Daybook and the practitioner income report all
+// say the same.
+TEST_F(BillPanelScreenTest, ATypedSubtotalIsWhatTheLinePosts)
+{
+    billWithEarlierLines({{"bb - medicare", 45}, {"BB - Medicare ", 45}});
+    ASSERT_TRUE(form->Bill->isVisible());
+    ASSERT_EQ(cell(1, 7), "$45.00");
+
+    struct Case {
+        const char* code;
+        const char* medicare; // typed into the Medicare cell first, when given
+        const char* typed;    // the Subtotal typed
+    } typed[] = {{"BB - Medicare", nullptr, "35.00"}, {"BB - Repat", nullptr, "38.00"}, {"BB - Medicare", "0.00", "45.00"},
+                 {"PP - Account", nullptr, "40.00"}};
+    int row = 2;
+    for (const Case& c : typed) {
+        addLine(row, c.code);
+        if (c.medicare) billType(row, 4, c.medicare);
+        billType(row, 7, c.typed);
+        EXPECT_EQ(cell(row, 7), QStringLiteral("$") + c.typed) << c.code;
+        ++row;
+    }
+    {
+        ProgramMessages messages(services, polls, QMessageBox::No);
+        ASSERT_TRUE(UserInput::click(form->Bill->cmdPostInvoice));
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages[0].text, BillPosting::PostedPatient);
+    }
+
+    // Each line's invoice line, in the bill's order.
+    const QStringList posted{"MEDI 30", "MEDI 30", "MEDI 35", "DVA 38", "MEDI 45", "SMITH 40"};
+    QStringList got;
+    QSqlQuery q = Db::exec(db(), "SELECT LineNumber FROM MBillLines ORDER BY LineNumber");
+    while (q.next()) got << InvoiceLinesOfBillLine(db(), q.value(0).toLongLong());
+    EXPECT_EQ(got, posted);
+
+    ReportParameters p;
+    p.set("StartDate", "20/03/2026");
+    p.set("EndDate", "20/03/2026");
+    p.set("Detail", 1);
+    QList<double> income;
+    const ReportModel report = services.reportBuilders.find("MedicalBilling")->Build(p, db());
+    ASSERT_FALSE(report.sections.isEmpty());
+    for (const Report::Row& r : report.sections.first().rows)
+        if (r.style == Report::Style::Detail) income << r.cells.last().toDouble();
+    EXPECT_EQ(income, QList<double>({30, 30, 35, 38, 45, 40}));
+    // The Daybook's line of the bill: Billing, Account, Medicare and Vet Affairs.
+    const ReportModel daybook = services.reportBuilders.find("Daybook")->Build(p, db());
+    ASSERT_FALSE(daybook.sections.first().rows.isEmpty());
+    const QVariantList& cells = daybook.sections.first().rows.first().cells;
+    EXPECT_EQ(QStringLiteral("%1|%2|%3|%4").arg(cells[1].toDouble()).arg(cells[5].toDouble()).arg(cells[6].toDouble())
+                  .arg(cells[7].toDouble()),
+              "218|40|140|38");
+}
+
+// A line an earlier build stored under a code that is in no list ("BB-Medicare") is billed to no
+// one, and the message that ends the posting names it: alone on the bill, with nothing posted, and
+// beside a "PP - Account" line, which is billed. With a code of the list chosen, posting again
+// bills it, and nothing is named.
+TEST_F(BillPanelScreenTest, ALineWhoseCodeIsInNoListIsNamedWhenPosted)
+{
+    const qint64 stray = billWithEarlierLines({{"BB-Medicare", 45}}).value(0);
+    const qint64 bill = form->Bill->CurrentBillNumber;
+    ASSERT_TRUE(form->Bill->isVisible());
+    ASSERT_EQ(cell(0, 2), "BB-Medicare");
+    const QString named = "These lines were billed to no one, because their billing code is not in the list:\n"
+                          "Item 23, billing code \"BB-Medicare\"\n"
+                          "Choose a billing code from the list for each of them and post the bill again.";
+    const QString repost = BillPosting::RepostQuestion;
+    const QString posted = BillPosting::PostedPatient;
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        QStringList told;
+        const char* strayPosted;
+    } steps[] = {
+        {"the line alone", [] {}, {named}, ""},
+        {"beside a patient's line", [this] { addLine(1, "PP - Account"); }, {repost, named + "\n\n" + posted}, ""},
+        {"its code chosen from the list",
+         [this] {
+             billType(0, 2, "bb - medicare");
+             EXPECT_EQ(cell(0, 2), "BB - Medicare");
+         },
+         {repost, posted}, "MEDI 30"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        {
+            ProgramMessages messages(services, polls, QMessageBox::Yes);
+            ASSERT_TRUE(UserInput::click(form->Bill->cmdPostInvoice));
+            QStringList told;
+            for (const ProgramMessages::Message& m : messages.messages) told << m.text;
+            EXPECT_EQ(told, step.told);
+            EXPECT_EQ(messages.messages.value(step.told.size() - 1).title, "Posted");
+        }
+        EXPECT_TRUE(BillPosting::IsPosted(db(), bill));
+        EXPECT_EQ(InvoiceLinesOfBillLine(db(), stray), QString(step.strayPosted));
+        // Yes to the success question shows the patient's invoice; the user closes it and goes
+        // back to the book.
+        if (step.told.last().endsWith(posted)) {
+            EXPECT_EQ(invoiceLines(form->Bill->CurrentBillInvoiceNumber), QStringList({"Item 23|45"}));
+            ASSERT_TRUE(form->InvoiceForm() && form->InvoiceForm()->isVisible());
+            EXPECT_EQ(shownInvoice(), QString::number(form->Bill->CurrentBillInvoiceNumber));
+            form->InvoiceForm()->close();
+        }
+        ASSERT_TRUE(ClientFormDrops::toFront(form.get()));
+    }
+}
+
 // A bill whose lines all go to Medicare makes no invoice of the patient's and keeps no number:
 // "Show invoice" and the re-post question's No open the day's Medicare invoice, and re-posting
 // replaces its line there.

@@ -379,14 +379,20 @@ void BillPanel::PostInvoice()
         return;
     }
     CurrentBillInvoiceNumber = r.InvoiceNumber;
+    // Lines billed to no one are named first, also when nothing was billed at all.
+    const QString unbilled = BillPosting::UnbilledText(r.Unbilled);
     const char* question = nullptr;
     switch (r.Posted) {
     case BillPosting::Outcome::Patient: question = BillPosting::PostedPatient; break;
     case BillPosting::Outcome::Medicare: question = BillPosting::PostedMedicare; break;
     case BillPosting::Outcome::Repat: question = BillPosting::PostedRepat; break;
-    case BillPosting::Outcome::None: return;
+    case BillPosting::Outcome::None:
+        if (!unbilled.isEmpty())
+            prompt().msgBox(this, unbilled, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(BillPosting::PostedTitle));
+        return;
     }
-    if (prompt().msgBox(this, QString::fromLatin1(question), int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
+    const QString text = unbilled.isEmpty() ? QString::fromLatin1(question) : unbilled + QStringLiteral("\n\n") + question;
+    if (prompt().msgBox(this, text, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
                         QString::fromLatin1(BillPosting::PostedTitle))
         != MsgBox::Yes)
         return;

@@ -3,6 +3,7 @@
 #include "../BillTablesSnapshot.h"
 
 #include "medical/BillPosting.h"
+#include "medical/AppointmentReports.h"
 #include "medical/AppointmentRules.h"
 #include "medical/BillRules.h"
 #include "medical/BillStore.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <functional>
+#include <numeric>
 
 using BillRules::Amount;
 using BillRules::Line;
@@ -439,7 +441,11 @@ TEST_F(BillPostingTest, ABillPostedByAnotherUserMeanwhileIsNotPostedAgain)
 }
 
 // The practitioner income report adds up what the bills posted: Smith's 30.00 Medicare line and
-// his 45.00 gap line (30.00 rebate + 15.00 gap).
+// his 45.00 gap line (30.00 rebate + 15.00 gap). Then a bill of each line below (item 23: fee
+// 45.00, Medicare 30.00, veterans' 40.00, written as the bill panel writes its lines): a bulk-bill
+// line spelt as the Billing cell stores its code posts the Subtotal typed on it, one stored by an
+// earlier build under another spelling the benefit; the day invoice, the Daybook and the report
+// all say the same.
 TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
 {
     const qint64 sheet = Timesheets::CreateTimesheet(db(), day);
@@ -453,12 +459,51 @@ TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
     line(unposted, "PP - Account", 70, 0, 0);
     ASSERT_TRUE(BillPosting::Post(db(), bill, 0, day).Ok);
 
+    struct Case {
+        const char* name;
+        const char* code;
+        double medicare, repat, total; // total: the Subtotal the line holds (typed, or an earlier build's)
+        const char* posted;            // the invoice line of the bill line: client and amount
+        const char* daybook;           // the bill's Daybook line: Billing|Account|Medicare|Vet Affairs
+    } cases[] = {
+        {"Medicare, typed 35.00", "BB - Medicare", 30, 40, 35, "MEDI 35", "35|0|35|0"},
+        {"veterans', typed 38.00", "BB - Repat", 30, 40, 38, "DVA 38", "38|0|0|38"},
+        {"Medicare 0.00, typed 45.00", "BB - Medicare", 0, 40, 45, "MEDI 45", "45|0|45|0"},
+        {"an earlier build's lower case", "bb - medicare", 30, 40, 45, "MEDI 30", "30|0|30|0"},
+        {"an earlier build's blank after", "BB - Medicare ", 30, 40, 45, "MEDI 30", "30|0|30|0"},
+        {"the patient's, typed 40.00", "PP - Account", 30, 40, 40, "SMITH 40", "40|40|0|0"},
+    };
+    QList<double> reported{30, 45};
+    QStringList daybook{"75|15|60|0"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 b = newBill();
+        Db::exec(db(), "UPDATE MBills SET SheetNumber = ? WHERE [Number] = ?", {sheet, b});
+        const qint64 l = earlierLine(b, c.code, 45, c.medicare, 45 - c.medicare, c.repat, c.total);
+        const BillPosting::Result r = BillPosting::Post(db(), b, 0, day);
+        ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+        EXPECT_EQ(InvoiceLinesOfBillLine(db(), l), QString(c.posted));
+        reported << QString(c.posted).section(' ', 1).toDouble();
+        daybook << c.daybook;
+    }
+
     ReportBuilderRegistry registry;
     MedicalReports::Register(registry);
+    AppointmentReports::Register(registry);
+    ReportParameters p;
+    p.set("StartDate", "02/03/2026");
+    p.set("EndDate", "02/03/2026");
+    QStringList booked;
+    const ReportModel daybookModel = registry.find("Daybook")->Build(p, db());
+    ASSERT_FALSE(daybookModel.sections.isEmpty());
+    for (const Report::Row& r : daybookModel.sections.first().rows)
+        if (r.style == Report::Style::Detail)
+            booked << QStringLiteral("%1|%2|%3|%4").arg(r.cells[1].toDouble()).arg(r.cells[5].toDouble())
+                          .arg(r.cells[6].toDouble()).arg(r.cells[7].toDouble());
+    EXPECT_EQ(booked, daybook);
+
+    const double sum = std::accumulate(reported.begin(), reported.end(), 0.0);
     for (const char* detail : {"1", "0"}) {
-        ReportParameters p;
-        p.set("StartDate", "02/03/2026");
-        p.set("EndDate", "02/03/2026");
         p.set("Detail", detail);
         const ReportModel m = registry.find("MedicalBilling")->Build(p, db());
         ASSERT_FALSE(m.sections.isEmpty());
@@ -473,11 +518,73 @@ TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
             if (r.style == Report::Style::GrandTotal) grand = r.cells.last().toDouble();
         }
         if (QByteArray(detail) == "1")
-            EXPECT_EQ(details, QList<double>({30, 45})) << detail;
+            EXPECT_EQ(details, reported) << detail;
         else
-            EXPECT_EQ(details, QList<double>({75})) << detail;
-        EXPECT_DOUBLE_EQ(grand, 75) << detail;
+            EXPECT_EQ(details, QList<double>({sum})) << detail;
+        EXPECT_DOUBLE_EQ(grand, sum) << detail;
     }
+}
+
+// A line stored under a code that is none of the list, even without regard to case or blanks,
+// is billed to no one: the posting goes on and names it (item and code) for the message that ends
+// it, also when it is the bill's only line. A code of the list the program gives no meaning to,
+// in any case, is skipped without being named; once a listed code is chosen the line is billed.
+TEST_F(BillPostingTest, ALineWhoseCodeIsInNoListIsNamed)
+{
+    Db::exec(db(), "INSERT INTO MBillCodes (BillCode) VALUES ('Free visit')");
+    struct Case {
+        QStringList codes;
+        BillPosting::Outcome outcome;
+        QStringList unbilled; // the codes named, in the bill's order
+    } cases[] = {
+        {{"BB-Medicare", "PP - Account"}, BillPosting::Outcome::Patient, {"BB-Medicare"}},
+        {{"BB-Medicare", "xyz"}, BillPosting::Outcome::None, {"BB-Medicare", "xyz"}},
+        {{"Free visit", " FREE VISIT", "PP - Account"}, BillPosting::Outcome::Patient, {}},
+        {{"Free visit"}, BillPosting::Outcome::None, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codes.join(", ").toStdString());
+        const qint64 bill = newBill();
+        QList<qint64> lines;
+        for (const QString& code : c.codes) lines << earlierLine(bill, code, 45, 30, 15, 40, 45);
+        const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+        ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+        EXPECT_EQ(r.Posted, c.outcome);
+        EXPECT_TRUE(BillPosting::IsPosted(db(), bill));
+        QStringList named;
+        for (const Line& l : r.Unbilled) named << l.BillCode;
+        EXPECT_EQ(named, c.unbilled);
+        for (const qint64 l : lines) {
+            if (!c.unbilled.contains(Db::scalar(db(), "SELECT BillCode FROM MBillLines WHERE LineNumber = ?", {l}).toString()))
+                continue;
+            EXPECT_EQ(InvoiceLinesOfBillLine(db(), l), "");
+        }
+    }
+    EXPECT_EQ(BillPosting::UnbilledText({}), "");
+    Line l;
+    l.ItemCode = "23";
+    l.BillCode = "BB-Medicare";
+    EXPECT_EQ(BillPosting::UnbilledText({l}),
+              "These lines were billed to no one, because their billing code is not in the list:\n"
+              "Item 23, billing code \"BB-Medicare\"\n"
+              "Choose a billing code from the list for each of them and post the bill again.");
+
+    // The first bill's line given a code of the list: posted again, it is billed, and nothing is named.
+    const qint64 first = Db::scalar(db(), "SELECT MIN(BillNumber) FROM MBillLines").toLongLong();
+    const qint64 stray = Db::scalar(db(), "SELECT LineNumber FROM MBillLines WHERE BillNumber = ? AND BillCode = 'BB-Medicare'",
+                                    {first}).toLongLong();
+    Recordset rs;
+    rs.Open(db(), QString::fromLatin1(BillStore::LinesQuery), {first});
+    for (; !rs.isEOF(); rs.MoveNext())
+        if (rs.Value("LineNumber").toLongLong() == stray) {
+            rs.setValue("BillCode", "BB - Medicare");
+            rs.setValue("Total", 30);
+            rs.Update();
+        }
+    const BillPosting::Result again = BillPosting::Post(db(), first, BillPosting::StoredInvoice(db(), first), day);
+    ASSERT_TRUE(again.Ok) << again.Error.toStdString();
+    EXPECT_TRUE(again.Unbilled.isEmpty());
+    EXPECT_EQ(InvoiceLinesOfBillLine(db(), stray), "MEDI 30");
 }
 
 // Clearing the appointment of a posted bill takes its bulk-bill lines with it; the patient's
