@@ -498,16 +498,24 @@ TEST_F(LoanSchedulesScreenTest, ALendersCodeChangedByAnotherUserIsTheLoansLender
 
 // Another user gives a lender another code while the loans are open: the loan it lent, gone to by
 // the navigator's arrows or chosen from the list of loans, shows the lender's name under its new
-// code with its details button enabled; a loan that names a code no client has shows none.
+// code with its details button enabled, also when the arrow passes a loan the other user deleted
+// to the next one of that lender; a loan that names a code no client has shows none.
 TEST_F(LoanSchedulesScreenTest, ALoanGoneToShowsItsLenderAfterAnotherUserChangedItsCode)
 {
     Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('ACME', 'Acme Finance', 1)");
-    const QStringList names = {"Truck", "Van", "Ute"};
-    const QStringList lenders = {"BANK01", "ACME", "GONE"};
+    const QStringList names = {"Truck", "Van", "Ute", "Car", "Bus", "Tractor"};
+    const QStringList lenders = {"BANK01", "ACME", "GONE", "ACME", "ACME", "ACME"};
     for (int i = 0; i < names.size(); ++i)
         Db::exec(db(), "UPDATE CLoanSchedules SET Client = ? WHERE [Number] = ?", {lenders[i], loan(names[i]).loan});
     const auto loans = [this, names](bool byList) {
-        return [this, names, byList] { return byList ? ClientCodeGone::Listed(open(), names) : ClientCodeGone::Arrows(open()); };
+        return [this, names, byList] {
+            ClientCodeGone::MovedTo w = byList ? ClientCodeGone::Listed(open(), names) : ClientCodeGone::Arrows(open());
+            w.removeFourth = [this](QSqlDatabase theirs) {
+                const qint64 fourth = ClientCodeGone::FourthOf(theirs, LoanStore::ListSql());
+                EXPECT_EQ(LoanStore::DeleteLoan(theirs, fourth, "Loan Schedules", env().UserName()), LoanStore::DeleteOutcome::Deleted);
+            };
+            return w;
+        };
     };
     ClientCodeGone::RunMovedTo({{"the arrows", loans(false)}, {"the list of loans", loans(true)}}, "BANK01", "Big Bank", "ACME",
                                "Acme Finance", db(), prompt, "client_recoded_loans");

@@ -449,14 +449,26 @@ TEST_F(PurchaseOrdersScreenTest, ASupplierNamedWhileAnotherUserChangesItsCodeIsS
 
 // Another user gives a supplier another code while the orders are open: the order that names it,
 // gone to by the navigator's arrows, shows the supplier's name under its new code with its details
-// button enabled; an order that names a code no client has shows none.
+// button enabled, also when the arrow passes an order the other user deleted to the next one of
+// that supplier; an order that names a code no client has shows none.
 TEST_F(PurchaseOrdersScreenTest, AnOrderGoneToShowsItsSupplierAfterAnotherUserChangedItsCode)
 {
     client("ACME", "Acme Pty Ltd");
     order(1, "MILLS");
     order(2, "ACME");
     order(3, "GONE");
-    const auto orders = [this] { return ClientCodeGone::Arrows(open()); };
+    order(4, "ACME");
+    order(5, "ACME");
+    const auto orders = [this] {
+        ClientCodeGone::MovedTo w = ClientCodeGone::Arrows(open());
+        w.removeFourth = [](QSqlDatabase theirs) {
+            const auto ledger = InvoiceLedger::Ledger::Creditors;
+            const qint64 fourth = ClientCodeGone::FourthOf(theirs, PurchaseOrderStore::ListSql(ledger));
+            EXPECT_EQ(PurchaseOrderStore::DeletePurchaseOrder(theirs, ledger, fourth, "Creditor Purchase Orders"),
+                      PurchaseOrderStore::DeleteOutcome::Deleted);
+        };
+        return w;
+    };
     ClientCodeGone::RunMovedTo({{"the arrows", orders}}, "MILLS", "Northside Mills", "ACME", "Acme Pty Ltd", db(), prompt,
                                "client_recoded_orders");
 }

@@ -763,13 +763,24 @@ TEST_F(QuotesScreenTest, AQuotationsRetypedClientIsCheckedAgainAsTheQuotationIsW
 
 // Another user gives a client another code while the quotations are open: the quotation that names
 // it, gone to by the navigator's arrows, shows the client's name under its new code with its client
-// details enabled; a quotation that names a code no client has shows none.
+// details enabled, also when the arrow passes a quotation the other user deleted to the next one
+// of that client; a quotation that names a code no client has shows none.
 TEST_F(QuotesScreenTest, AQuotationGoneToShowsItsClientAfterAnotherUserChangedItsCode)
 {
     quote("SUPP1");
     quote("ACME1");
     quote("GONE");
-    const auto quotes = [this] { return ClientCodeGone::Arrows(open()); };
+    quote("ACME1");
+    quote("ACME1");
+    const auto quotes = [this] {
+        ClientCodeGone::MovedTo w = ClientCodeGone::Arrows(open());
+        w.removeFourth = [](QSqlDatabase theirs) {
+            const auto ledger = InvoiceLedger::Ledger::Debtors;
+            const qint64 fourth = ClientCodeGone::FourthOf(theirs, QuoteStore::ListSql(ledger));
+            EXPECT_EQ(QuoteStore::DeleteQuote(theirs, ledger, fourth, "Debtor Quotations"), QuoteStore::DeleteOutcome::Deleted);
+        };
+        return w;
+    };
     ClientCodeGone::RunMovedTo({{"the arrows", quotes}}, "SUPP1", "Pipe Supplies", "ACME1", "Acme & Sons", db(), prompt,
                                "client_recoded_quotes");
 }

@@ -699,23 +699,32 @@ TEST_F(InvoiceTemplatesScreenTest, AClientsCodeChangedByAnotherUserIsTheTemplate
 // Another user gives a client another code while the templates are open: the template that names
 // it as its default client, gone to by the navigator's arrows or chosen from the template list,
 // shows the client's name under its new code with the details button enabled, in both ledgers
-// (Default Client, Default Supplier); a template whose default client is a code no client has
-// shows none, its details button greyed.
+// (Default Client, Default Supplier), also when the arrow passes a template the other user deleted
+// to the next one of that client; a template whose default client is a code no client has shows
+// none, its details button greyed.
 TEST_F(InvoiceTemplatesScreenTest, ATemplateGoneToShowsItsClientAfterAnotherUserChangedItsCode)
 {
     client("FENCE", "100% Fencing");
     client("ACME", "Acme Pty Ltd");
-    const QStringList names = {"Fence repairs", "Office lease", "Old rent"};
+    const QStringList names = {"Fence repairs", "Office lease", "Old rent", "Shop lease", "Yard lease", "Shed lease"};
     for (const char* letter : {"D", "C"})
         Db::exec(db(),
                  QString("INSERT INTO %1InvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
-                         "VALUES (1, ?, 'FENCE', '1002'), (2, ?, 'ACME', '1002'), (3, ?, 'GONE', '1002')")
+                         "VALUES (1, ?, 'FENCE', '1002'), (2, ?, 'ACME', '1002'), (3, ?, 'GONE', '1002'), "
+                         "(4, ?, 'ACME', '1002'), (5, ?, 'ACME', '1002'), (6, ?, 'ACME', '1002')")
                      .arg(letter),
-                 {names[0], names[1], names[2]});
+                 {names[0], names[1], names[2], names[3], names[4], names[5]});
     const auto open = [this, names](const QString& letter, bool byList) {
         return [this, names, letter, byList] {
             frmInvoiceTemplates* w = screen(letter);
-            return byList ? ClientCodeGone::Listed(w, names) : ClientCodeGone::Arrows(w);
+            ClientCodeGone::MovedTo m = byList ? ClientCodeGone::Listed(w, names) : ClientCodeGone::Arrows(w);
+            m.removeFourth = [letter](QSqlDatabase theirs) {
+                const auto ledger = letter == "C" ? InvoiceLedger::Ledger::Creditors : InvoiceLedger::Ledger::Debtors;
+                const qint64 fourth =
+                    ClientCodeGone::FourthOf(theirs, QString("SELECT * FROM %1 ORDER BY rowid").arg(TemplateStore::Table(ledger)));
+                TemplateStore::Delete(theirs, ledger, fourth, env().UserName());
+            };
+            return m;
         };
     };
     ClientCodeGone::RunMovedTo({{"debtors, the arrows", open("D", false)},

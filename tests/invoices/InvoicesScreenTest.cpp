@@ -586,7 +586,8 @@ TEST_F(InvoicesScreenTest, AnInvoicesRetypedClientIsCheckedAgainAsTheInvoiceIsWr
 
 // Another user gives a client another code while the invoices are open: the invoice that names it,
 // gone to by the navigator's arrows, shows the client's name under its new code with its client
-// details enabled, in both ledgers; an invoice that names a code no client has shows none.
+// details enabled, in both ledgers, also when the arrow passes an invoice the other user deleted
+// to the next one of that client; an invoice that names a code no client has shows none.
 TEST_F(InvoicesScreenTest, AnInvoiceGoneToShowsItsClientAfterAnotherUserChangedItsCode)
 {
     client("FENCE", "100% Fencing");
@@ -595,7 +596,18 @@ TEST_F(InvoicesScreenTest, AnInvoiceGoneToShowsItsClientAfterAnotherUserChangedI
         invoice(letter, 1, "FENCE");
         invoice(letter, 2, "ACME");
         invoice(letter, 3, "GONE");
-        return [this, letter] { return ClientCodeGone::Arrows(open(letter)); };
+        invoice(letter, 4, "ACME");
+        invoice(letter, 5, "ACME");
+        return [this, letter] {
+            ClientCodeGone::MovedTo w = ClientCodeGone::Arrows(open(letter));
+            w.removeFourth = [this, letter](QSqlDatabase theirs) {
+                const auto ledger = letter == "C" ? InvoiceLedger::Ledger::Creditors : InvoiceLedger::Ledger::Debtors;
+                const qint64 fourth = ClientCodeGone::FourthOf(theirs, InvoiceStore::ListSql(ledger));
+                EXPECT_EQ(InvoiceStore::DeleteInvoice(theirs, ledger, fourth, "Invoices", env().UserName(), services.now()),
+                          InvoiceStore::DeleteOutcome::Deleted);
+            };
+            return w;
+        };
     };
     ClientCodeGone::RunMovedTo({{"debtors", records("D")}, {"creditors", records("C")}}, "FENCE", "100% Fencing", "ACME", "Acme Pty Ltd",
                                db(), prompt, "client_recoded_invoices");

@@ -190,14 +190,23 @@ inline void RunUntouched(const std::function<ClientBoxLeaves::Screen(const QStri
 // names it) or a record names a code no client has (as an old data file may hold). The window, its
 // records read before the other user's change: its box, the navigator, the button beside the box
 // enabled while it names a client, and how the user goes to the record at a position (1-based):
-// the navigator's arrows, or the window's own list of its records.
+// the navigator's arrows, or the window's own list of its records. removeFourth: another user
+// removes the record at the fourth place of the window's order, as the window's own removal does,
+// on their connection (whatever it asks them is answered Yes and is no word to the user).
 struct MovedTo {
     QComboBox* names = nullptr;
     QLineEdit* code = nullptr;
     RecordNavigator* navigator = nullptr;
     QWidget* details = nullptr;
     std::function<testing::AssertionResult(int position)> go;
+    std::function<void(QSqlDatabase theirs)> removeFourth = {};
 };
+
+// The number of the record at the fourth place of a window's records, listSql the window's own.
+inline qint64 FourthOf(QSqlDatabase db, const QString& listSql)
+{
+    return Db::scalar(db, QStringLiteral("SELECT [Number] FROM (%1) LIMIT 1 OFFSET 3").arg(listSql)).toLongLong();
+}
 
 // The navigator's arrow to the record after or before, clicked until it stands at position.
 inline testing::AssertionResult ByArrows(RecordNavigator* navigator, int position)
@@ -255,10 +264,13 @@ template <class Screen> MovedTo Listed(Screen* s, const QStringList& names)
 
 // Runs on each window open() shows (one a case: a ledger, a way of going to a record), whose
 // records name, in order: the client `before` (of the name beforeName), the client `code` (of the
-// name `name`) and the code "GONE", which no client has. The user goes to the second record and
+// name `name`), the code "GONE", which no client has, then the client `code` on each record after
+// (one more of them than the cases that share the records). The user goes to the second record and
 // back to the first; another user gives the client `code` the code code + "4". The user goes to
 // the second record: the box shows the client's name, holds its new code, and its button is
-// enabled; then to the third: the box shows no name, and its button is greyed; then back to the
+// enabled; then to the third: the box shows no name, and its button is greyed. Another user
+// removes the fourth record (the window's removeFourth), and the user's arrow goes on to the fourth
+// place: the record after the removed one shows the client as the second did. Then back to the
 // first, which shows its client. Never a word. The client is given its code back after each case;
 // the window on the second record is saved as <pictures>_<case>.png in the test's output folder.
 inline void RunMovedTo(const QList<std::pair<std::string, std::function<MovedTo()>>>& cases, const QString& before,
@@ -295,6 +307,22 @@ inline void RunMovedTo(const QList<std::pair<std::string, std::function<MovedTo(
         QApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QStringLiteral("%1/%2_%3.png").arg(testOutputDir(), pictures).arg(number)));
         shows(3, QString(), QStringLiteral("GONE"));
+        if (testing::Test::HasFatalFailure()) return;
+        const int count = w.navigator->RecordCount();
+        {
+            OwnConnection theirs(db.databaseName(), false);
+            ASSERT_TRUE(w.removeFourth) << "the window's records cannot be removed";
+            prompt.answers = {MsgBox::Yes};
+            w.removeFourth(theirs.db());
+        }
+        prompt.answers.clear();
+        prompt.messages.clear();
+        ASSERT_TRUE(ByArrows(w.navigator, 4)) << "to the record after the removed one";
+        EXPECT_EQ(w.navigator->RecordCount(), count - 1) << "the removed record is still gone through";
+        EXPECT_EQ(w.names->currentText(), name) << "the record after the removed one";
+        EXPECT_EQ(w.code->text(), moved) << "the record after the removed one";
+        EXPECT_TRUE(w.details->isEnabled()) << "the record after the removed one";
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
         shows(1, beforeName, before);
         if (testing::Test::HasFatalFailure()) return;
         delete window.data();

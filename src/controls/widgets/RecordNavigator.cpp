@@ -287,9 +287,11 @@ bool RecordNavigator::SaveBoundFields()
 void RecordNavigator::readStoredRow()
 {
     if (Position() > 0 && !m_rs->ReadStoredRow() && m_rs->RecordCount() > 0) {
-        // The row is gone: the navigator stands on the row after it, else the last.
+        // The row is gone: the navigator stands on the row after it, else the last. That row was
+        // read with the gone one, so it is read as stored too when the screen asks (ReadAgain).
         m_rs->MoveNext();
         if (m_rs->isEOF()) m_rs->MoveLast();
+        if (m_events.ReadAgain && m_events.ReadAgain()) readStoredRow();
     }
 }
 

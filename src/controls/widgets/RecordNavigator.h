@@ -35,7 +35,9 @@ class Recordset;
 //   ReadAgain()       at every arrival at a row, before the bound boxes show it: true when the
 //                     row as read may no longer be what is stored (a value it holds names what
 //                     another user has changed since); the row is then read as stored (as
-//                     ShowStoredRow reads it), so the whole record shows as stored now.
+//                     ShowStoredRow reads it), so the whole record shows as stored now. A row
+//                     read as stored that is gone leaves the navigator on the next row, which is
+//                     asked in turn.
 class RecordNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -133,7 +135,7 @@ private:
     };
     bool leaveRow();
     // The current row read as stored; a row gone leaves the navigator on the row after it, else the
-    // last. Raises DbError.
+    // last, which is read as stored in turn when the screen asks (ReadAgain). Raises DbError.
     void readStoredRow();
     bool moveWith(const std::function<void()>& move);
     // An arrival: the row read again when the screen asks (ReadAgain), then showArrival.
