@@ -316,9 +316,9 @@ TEST_F(CashbookScreenTest, TheGuideButtonAsksForThisWindowsGuides)
 
 // A date no calendar has, typed into a payment and refused as the user goes to a control beside the
 // grid, by its key or a click, with the program's own message window: the refusal is told once and
-// the way goes no further. The radios stay as they were (payments shown, the guide unchecked), no
-// guide, help or print menu opens, and the cell still holds what was typed. Given back its date, the
-// receipts show at the first press of their key.
+// the way goes no further. The radios and the filter's tick box stay as they were (payments shown,
+// the guide and the filter unchecked), no guide, help or print menu opens, and the cell still holds
+// what was typed. Given back its date, the receipts show at the first press of their key.
 TEST_F(CashbookScreenTest, ARefusedDateHoldsBackTheRadiosAndTheButtonsBesideTheGridEachWayOnce)
 {
     QStringList guides;
@@ -334,6 +334,7 @@ TEST_F(CashbookScreenTest, ARefusedDateHoldsBackTheRadiosAndTheButtonsBesideTheG
         byKey("Guide by Alt+G", form->optWizard, Qt::Key_G),      byClick("Guide clicked", form->optWizard),
         byKey("Print by Alt+P", form->cmdPrint, Qt::Key_P),       byClick("Print clicked", form->cmdPrint),
         byKey("Help by Alt+H", form->cmdHelp, Qt::Key_H),         byClick("Help clicked", form->cmdHelp),
+        byKey("Filter by Alt+F", form->optFilter, Qt::Key_F),
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -342,6 +343,7 @@ TEST_F(CashbookScreenTest, ARefusedDateHoldsBackTheRadiosAndTheButtonsBesideTheG
         EXPECT_TRUE(form->optPayments->isChecked());
         EXPECT_FALSE(form->optReceipts->isChecked());
         EXPECT_FALSE(form->optWizard->isChecked());
+        EXPECT_FALSE(form->optFilter->isChecked());
         EXPECT_EQ(form->windowTitle(), "Transactions (payments)");
         EXPECT_FALSE(form->mnuPrint->isVisible()) << "the print menu opened";
         form->mnuPrint->hide();
