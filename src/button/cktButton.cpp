@@ -586,6 +586,12 @@ void cktButton::changeEvent(QEvent* event)
 
 // ---- Input, focus and hover ----
 
+QEvent::Type cktButton::AccessKeyClick()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 void cktButton::GrabMnemonic()
 {
     if (m_MnemonicId) releaseShortcut(m_MnemonicId);
@@ -600,7 +606,14 @@ bool cktButton::event(QEvent* event)
     // clicks unless another control of the window shares the key.
     if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->shortcutId() == m_MnemonicId && m_MnemonicId) {
         if (focusPolicy() != Qt::NoFocus) setFocus(Qt::ShortcutFocusReason);
-        if (!static_cast<QShortcutEvent*>(event)->isAmbiguous() && isEnabled()) emit Click();
+        if (!static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            QEvent click(AccessKeyClick());
+            QCoreApplication::sendEvent(this, &click);
+        }
+        return true;
+    }
+    if (event->type() == AccessKeyClick()) {
+        if (isEnabled()) emit Click();
         return true;
     }
     // Enter on the focused button is the button's own key, not the form's default key.

@@ -4,6 +4,7 @@
 #include "ButtonPicture.h"
 #include "ColourValue.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -114,6 +115,10 @@ public:
     Rect captionRectDown() const { return m_CaptionRectDown; }
 
     QSize sizeHint() const override;
+
+    // The click the access key gives once the focus came to the button: an event the button sends
+    // itself, so that a filter holds it back where the focus leaving another control was refused.
+    static QEvent::Type AccessKeyClick();
 
 signals:
     void Click();

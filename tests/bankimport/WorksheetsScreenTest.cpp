@@ -1,6 +1,7 @@
 #include "Patience.h"
 #include "DataFileFixture.h"
 #include "GridClicks.h"
+#include "RefusedCellWays.h"
 #include "TestPaths.h"
 #include "UserInput.h"
 #include "WindowPolls.h"
@@ -663,6 +664,45 @@ TEST_F(WorksheetsScreenTest, APayeeDoubleClickedOpensItsClientWhoseNameComesBack
     grid->setRow(0);
     grid->core().doubleClick();
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), clients);
+}
+
+// A date no calendar has, typed into a payment line and refused as the user goes to the view's
+// radios or Print, by the key or a click, with the program's own message window: the refusal is told
+// once and the way goes no further (the payments stay shown with their radio alone checked, nothing
+// prints), and the cell still holds what was typed. Given back its date, the receipts show at the
+// first press of their key.
+TEST_F(WorksheetsScreenTest, ARefusedDateHoldsBackTheViewsRadiosAndPrintEachWayOnce)
+{
+    using namespace WorksheetLineRules;
+    worksheetWithAnUploadedLine();
+    frmWorksheets* w = openActive();
+    ASSERT_NE(w, nullptr);
+    DataFlexGrid* grid = w->dgPayments;
+    ASSERT_TRUE(w->optPayments->isChecked());
+    ASSERT_TRUE(w->cmdPrint->isEnabled());
+    using namespace RefusedCellWays;
+    const Way ways[] = {
+        byKey("Receipts by Alt+R", w->optReceipts, Qt::Key_R),
+        byClick("Receipts clicked", w->optReceipts),
+        byKey("Print by Alt+P", w->cmdPrint, Qt::Key_P),
+        byClick("Print clicked", w->cmdPrint),
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        typeAndLeave(services, polls, grid, 1, PayCol::Date, "31/02/2025", way, "Date");
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(w->optPayments->isChecked());
+        EXPECT_FALSE(w->optReceipts->isChecked());
+        EXPECT_TRUE(grid->isVisible());
+        EXPECT_TRUE(services.reports.calls.isEmpty()) << "printed";
+        backAtCell(grid, PayCol::Date, "31/02/2025");
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(prompt.messages.isEmpty()) << "told late: " << prompt.messages.value(0).text.toStdString();
+    ASSERT_TRUE(UserInput::accessKey(w->optReceipts, Qt::Key_R));
+    EXPECT_TRUE(w->optReceipts->isChecked());
+    EXPECT_FALSE(w->optPayments->isChecked());
+    EXPECT_TRUE(w->dgReceipts->isVisible());
 }
 
 TEST_F(WorksheetsScreenTest, PrintShowsTheBankStatementWithTheWorksheetsLines)

@@ -1,6 +1,7 @@
 #include "Patience.h"
 #include "CashbookScreenFixture.h"
 #include "GridClicks.h"
+#include "RefusedCellWays.h"
 #include "TestPaths.h"
 #include "UserInput.h"
 
@@ -9,6 +10,7 @@
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/screens/frmReconcile.h"
 #include "cashbook/screens/frmTransactions.h"
+#include "cktButton.h"
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -310,6 +312,54 @@ TEST_F(CashbookScreenTest, TheGuideButtonAsksForThisWindowsGuides)
     form->optWizard->click();
     EXPECT_EQ(asked, QStringList({"frmTransactions"}));
     EXPECT_FALSE(form->optWizard->isChecked());
+}
+
+// A date no calendar has, typed into a payment and refused as the user goes to a control beside the
+// grid, by its key or a click, with the program's own message window: the refusal is told once and
+// the way goes no further. The radios and the filter's tick box stay as they were (payments shown,
+// the guide and the filter unchecked), no guide, help or print menu opens, and the cell still holds
+// what was typed. Given back its date, the receipts show at the first press of their key.
+TEST_F(CashbookScreenTest, ARefusedDateHoldsBackTheRadiosAndTheButtonsBesideTheGridEachWayOnce)
+{
+    QStringList guides;
+    services.commands.add(CommandKeys::ShowGuide, [&](const QString& name) { guides << name; });
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
+    open(QSize(1000, 560));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    const int date = CashbookRowRules::Column(true, "Date");
+    ASSERT_TRUE(form->optPayments->isChecked());
+    using namespace RefusedCellWays;
+    const Way ways[] = {
+        byKey("Receipts by Alt+R", form->optReceipts, Qt::Key_R), byClick("Receipts clicked", form->optReceipts),
+        byKey("Guide by Alt+G", form->optWizard, Qt::Key_G),      byClick("Guide clicked", form->optWizard),
+        byKey("Print by Alt+P", form->cmdPrint, Qt::Key_P),       byClick("Print clicked", form->cmdPrint),
+        byKey("Help by Alt+H", form->cmdHelp, Qt::Key_H),         byClick("Help clicked", form->cmdHelp),
+        byKey("Filter by Alt+F", form->optFilter, Qt::Key_F),
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        typeAndLeave(services, polls, grid(), 0, date, "31/02/2026", way, "Date");
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(form->optPayments->isChecked());
+        EXPECT_FALSE(form->optReceipts->isChecked());
+        EXPECT_FALSE(form->optWizard->isChecked());
+        EXPECT_FALSE(form->optFilter->isChecked());
+        EXPECT_EQ(form->windowTitle(), "Transactions (payments)");
+        EXPECT_FALSE(form->mnuPrint->isVisible()) << "the print menu opened";
+        form->mnuPrint->hide();
+        EXPECT_EQ(HelpWindow::current(), nullptr) << "help opened";
+        if (HelpWindow* help = HelpWindow::current()) help->close();
+        EXPECT_EQ(guides, QStringList()) << "a guide opened";
+        guides.clear();
+        backAtCell(grid(), date, "31/02/2026");
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(prompt.messages.isEmpty()) << "told late: " << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM BTransactions WHERE [Number] = 1").toString(), "2026-05-02");
+    ASSERT_TRUE(UserInput::accessKey(form->optReceipts, Qt::Key_R));
+    EXPECT_TRUE(form->optReceipts->isChecked());
+    EXPECT_FALSE(form->optPayments->isChecked());
+    EXPECT_EQ(form->windowTitle(), "Transactions (receipts)");
 }
 
 TEST_F(CashbookScreenTest, APopupGoesBelowTheCurrentCell)

@@ -6,6 +6,7 @@
 #include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
 #include "ProgramMessages.h"
+#include "RefusedCellWays.h"
 #include "StatementsSent.h"
 #include "UserInput.h"
 
@@ -1214,6 +1215,30 @@ TEST_F(InvoicesScreenTest, AButtonIsHeldBackOnceByARefusedClientAnsweredInThePro
             }
         }
     }
+}
+
+// A date no calendar has, typed into an invoice's line and refused as the user goes to Print, by its
+// key or a click, with the program's own message window: the refusal is told once, nothing prints,
+// and the cell still holds what was typed.
+TEST_F(InvoicesScreenTest, PrintIsHeldBackOnceByARefusedLineCell)
+{
+    ClientListKeys::AddClients(db());
+    invoice("D", 1, "WESTSI");
+    line("D", 1, 1, "2025-02-01", "Flour", 110);
+    QPointer<frmInvoices> w = open("D");
+    ASSERT_TRUE(w->cmdPrint->isEnabled());
+    DataFlexGrid* grid = w->dgLines;
+    using namespace RefusedCellWays;
+    for (const Way& way : {byKey("Print by Alt+P", w->cmdPrint, Qt::Key_P), byClick("Print clicked", w->cmdPrint)}) {
+        SCOPED_TRACE(way.name);
+        typeAndLeave(services, polls, grid, 0, InvoiceLineRules::DateCol, "31/02/2025", way);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(services.reports.reports.isEmpty()) << "printed";
+        backAtCell(grid, InvoiceLineRules::DateCol, "31/02/2025");
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(prompt.messages.isEmpty()) << "told late: " << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM DInvoiceLines WHERE LineNumber = 1").toString(), "2025-02-01");
 }
 
 // The freight box shows "$0.00": a click selects it, so what is typed replaces it and is stored as

@@ -2,6 +2,8 @@
 #include "CashbookMonthGrid.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
+#include "ProgramMessages.h"
+#include "RefusedCellWays.h"
 #include "TestPaths.h"
 #include "GridClicks.h"
 #include "UserInput.h"
@@ -655,6 +657,71 @@ TEST_F(CashDrawerScreenTest, AClickInTheBlankRowOfTheEmptyDrawerAddsARow)
         // Delete by its key drops the row never written. (A click takes the focus to the button,
         // which leaving the new row is refused for first: the click is held back.)
         ASSERT_TRUE(UserInput::accessKey(drawer->TrxDelete, Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier));
+    }
+}
+
+// A row typed into the drawer's list and refused as the drawer's other list is chosen, by its radio's
+// key or a click on it, with the program's own message window (answered Retry): the refusal is told
+// once, both radios stay as they were and the list shown keeps the row being typed. Finished and
+// added, the row is stored as the kind of the list shown; the same key or click then shows the other
+// list at its first press.
+TEST_F(CashDrawerScreenTest, ARowRefusedAsTheOtherListIsChosenKeepsBothRadiosAndIsStoredAsTheListShown)
+{
+    WindowPolls polls;
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    openDrawer();
+    DataFlexGrid* grid = drawer->dgCash;
+    const struct {
+        const char* details;
+        bool payment; // the list shown
+        bool byKey;   // the other radio's key, else a click on it
+    } ways[] = {{"Rec key", false, true}, {"Rec click", false, false}, {"Pay key", true, true}, {"Pay click", true, false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.details);
+        QRadioButton* shown = way.payment ? drawer->optPayments : drawer->optReceipts;
+        QRadioButton* other = way.payment ? drawer->optReceipts : drawer->optPayments;
+        const RefusedCellWays::Way pressOther = way.byKey ? RefusedCellWays::byKey("key", other, way.payment ? Qt::Key_R : Qt::Key_Y)
+                                                          : RefusedCellWays::byClick("click", other);
+        ASSERT_TRUE(UserInput::click(shown));
+        ASSERT_TRUE(shown->isChecked());
+        ASSERT_TRUE(UserInput::click(drawer->TrxAdd));
+        ASSERT_TRUE(keysGoInto(grid));
+        ASSERT_TRUE(UserInput::type(way.details, grid));
+        {
+            ProgramMessages messages(services, polls, QMessageBox::Retry);
+            ASSERT_TRUE(pressOther.leave());
+            QApplication::processEvents();
+            ASSERT_EQ(messages.messages.size(), 1) << messages.messages.value(1).text.toStdString();
+            EXPECT_TRUE(messages.messages[0].text.startsWith("Account cannot be empty.\nPayment type cannot be empty."))
+                << messages.messages[0].text.toStdString();
+            EXPECT_EQ(messages.messages[0].title, "Validation");
+        }
+        EXPECT_TRUE(shown->isChecked());
+        EXPECT_FALSE(other->isChecked());
+        EXPECT_TRUE(grid->core().isNewRow());
+        EXPECT_EQ(grid->ColumnValue(CashDrawerRules::Col::Details).toString(), QString(way.details));
+
+        ASSERT_TRUE(ClientFormDrops::toFront(form.get()));
+        grid->setColumnValue(CashDrawerRules::Col::PaymentType, "Cash");
+        grid->setColumnValue(CashDrawerRules::Col::Account, "2002");
+        grid->setColumnValue(CashDrawerRules::Col::Amount, "50");
+        ASSERT_TRUE(UserInput::click(drawer->TrxAdd));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(value("SELECT printf('%d|%d|%g', Payment, AmountMultiplier, Amount) FROM BTransactions WHERE Details = ?", {way.details})
+                      .toString(),
+                  way.payment ? "1|-1|50" : "0|1|50");
+
+        // Add started the next row: Delete by its key drops it. Nothing is left to refuse, and the
+        // other list shows at the radio's first press.
+        ASSERT_TRUE(grid->core().isNewRow());
+        ASSERT_TRUE(UserInput::accessKey(drawer->TrxDelete, Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier));
+        ASSERT_TRUE(pressOther.leave());
+        EXPECT_TRUE(other->isChecked());
+        EXPECT_FALSE(shown->isChecked());
+        EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE Details = ?", {way.details}).toInt(), 1);
+        EXPECT_EQ(grid->Recordset()->RecordCount(),
+                  value("SELECT COUNT(*) FROM BTransactions WHERE CashDraw = 1 AND Payment = ?", {!way.payment}).toInt());
     }
 }
 

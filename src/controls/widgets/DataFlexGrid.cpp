@@ -514,7 +514,7 @@ void DataFlexGrid::onFocusChanged(QWidget* old, QWidget* now)
         // Refused, with the edit still waiting (not given up for what another user stored): the
         // user is kept at it, and what took the focus to a button clicks nothing.
         const bool kept = !left && (m_core.isModified() || m_core.isCellTyped());
-        m_held.hold(kept ? qobject_cast<QAbstractButton*>(now) : nullptr);
+        m_held.hold(kept ? now : nullptr);
     }
 }
 
