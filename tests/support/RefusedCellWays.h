@@ -54,7 +54,9 @@ inline void typeAndLeave(TestServices& services, WindowPolls& polls, DataFlexGri
     ASSERT_TRUE(way.leave());
     QApplication::processEvents();
     ASSERT_EQ(messages.messages.size(), 1) << messages.messages.value(1).text.toStdString();
-    if (title) EXPECT_EQ(messages.messages[0].title, title);
+    if (title) {
+        EXPECT_EQ(messages.messages[0].title, title);
+    }
     EXPECT_EQ(messages.opened, QStringList()) << "the way went on";
 }
 
