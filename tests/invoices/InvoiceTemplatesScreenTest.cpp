@@ -6,6 +6,7 @@
 #include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
 #include "ProgramMessages.h"
+#include "RefusedLineDeleted.h"
 #include "TableDump.h"
 #include "UserInput.h"
 
@@ -975,25 +976,8 @@ TEST_F(InvoiceTemplatesScreenTest, EveryWayOutWorksAfterTheLineWhoseEditWasRefus
         frmInvoiceTemplates* w = screen(t);
         QPointer<QWidget> window(w);
         ASSERT_EQ(w->adoSource->Caption(), " template 2 of 2");
-        ASSERT_TRUE(UserInput::clickCell(w->dgLines->innerGrid(), 0, TL::DateCol));
-        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier, w->dgLines));
-        ASSERT_TRUE(UserInput::type("31/02/2026", w->dgLines));
-        {
-            ProgramMessages messages(services, polls, QMessageBox::Ok);
-            ClientFormDrops::closeBox(w);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.messages.isEmpty(); }, kPatienceMs)) << "no refusal";
-            QApplication::processEvents();
-            ASSERT_EQ(messages.messages.size(), 1) << messages.messages.value(1).text.toStdString();
-            EXPECT_EQ(messages.messages[0].title, "Validation");
-        }
-        ASSERT_TRUE(window && window->isVisible()) << "the window closed";
-        ASSERT_TRUE(ClientFormDrops::toFront(w));
-        {
-            ProgramMessages messages(services, polls, QMessageBox::Ok);
-            ASSERT_TRUE(UserInput::accessKey(w->cmdDeleteLine, Qt::Key_D));
-            QApplication::processEvents();
-            EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.value(0).text.toStdString();
-        }
+        RefusedLineDeleted::TypeCloseAndDelete(services, polls, w, w->dgLines, 0, TL::DateCol, "31/02/2026", w->cmdDeleteLine, Qt::Key_D);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(linesStored(), c.twoLines ? 1 : 0) << "the line was not deleted";
         const QStringList after = DumpTables(db(), tables);
         if (c.twoLines) {
@@ -1001,7 +985,6 @@ TEST_F(InvoiceTemplatesScreenTest, EveryWayOutWorksAfterTheLineWhoseEditWasRefus
                       "12 2025-03-10 220.0");
         }
 
-        ASSERT_TRUE(ClientFormDrops::toFront(w));
         {
             ProgramMessages messages(services, polls, QMessageBox::Ok);
             switch (c.way) {
