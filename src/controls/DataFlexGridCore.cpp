@@ -1414,7 +1414,7 @@ bool DataFlexGridCore::removeRow(int row, bool ask)
     }
     if (removingNew) m_newRow = false;
     // The edit pending on the row removed goes with it, one its save refused included: no later
-    // commit tries to save a row that is gone (or writes the row after it in its place).
+    // commit tries to save a row that is gone (or writes the row now current in its place).
     if (removingNew || row == current) m_modified = false;
     takeRowOut(row);
     if (m_events.AfterDelete) m_events.AfterDelete();
