@@ -1412,10 +1412,10 @@ bool DataFlexGridCore::removeRow(int row, bool ask)
             if (m_rs->isBOF()) m_rs->MoveFirst();
         }
     }
-    if (removingNew) {
-        m_newRow = false;
-        m_modified = false;
-    }
+    if (removingNew) m_newRow = false;
+    // The edit pending on the row removed goes with it, one its save refused included: no later
+    // commit tries to save a row that is gone (or writes the row now current in its place).
+    if (removingNew || row == current) m_modified = false;
     takeRowOut(row);
     if (m_events.AfterDelete) m_events.AfterDelete();
     return true;

@@ -272,8 +272,8 @@ private:
     void handleEnterDown(bool backwards);
     void dropDown();
     // Removes inner row `row` (and its record). ask: the screen's BeforeDelete decides; a new row,
-    // which has no record, is undone without asking when ask is false. False when nothing was
-    // removed.
+    // which has no record, is undone without asking when ask is false. The current row removed
+    // takes its pending edit along, a refused one too. False when nothing was removed.
     bool removeRow(int row, bool ask);
     // Takes inner row `row` out of the grid (its record, if any, is already gone or stays): the
     // row before it becomes current, and an emptied grid shows its blank row.

@@ -5,6 +5,8 @@
 #include "DateBoxLeaves.h"
 #include "../invoices/InvoicesScreenFixture.h"
 #include "PdfTools.h"
+#include "RefusedLineDeleted.h"
+#include "TableDump.h"
 
 #include "cktButton.h"
 #include "controls/screens/frmPicker.h"
@@ -606,6 +608,40 @@ TEST_F(PurchaseOrdersScreenTest, AnOrdersDateEmptiedOrMistypedIsRefusedOnEveryWa
         return Db::scalar(db(), "SELECT [Date] FROM CPurchaseOrders WHERE [Number] = ?", {number}).toString();
     };
     DateBoxLeaves::RunTable(window, stored, "Creditor Purchase Orders", prompt, "frmPurchaseOrders_date");
+}
+
+// An order's only line, a date that is no date typed into it and refused as the window is closed,
+// then deleted by its access key: the close box and the navigator's arrow work at once from then
+// on, with no word, and store nothing more.
+TEST_F(PurchaseOrdersScreenTest, AWayOutWorksAfterTheLineWhoseEditWasRefusedIsDeleted)
+{
+    for (const bool byArrow : {false, true}) {
+        SCOPED_TRACE(byArrow ? "the navigator's arrow" : "the close box");
+        Db::exec(db(), "DELETE FROM CPurchaseOrders");
+        Db::exec(db(), "DELETE FROM CPurchaseOrderLines");
+        order(1, "MILLS");
+        order(2, "MILLS");
+        line(21, 2, "Flour", 2, 10);
+        frmPurchaseOrders* w = open();
+        QPointer<QWidget> window(w);
+        ASSERT_EQ(caption(w), " purchase order 2 of 2");
+        RefusedLineDeleted::TypeCloseAndDelete(services, polls, w, w->dgLines, 0, PLR::DateCol, "31/02/2026", w->cmdDeleteLine, Qt::Key_I);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM CPurchaseOrderLines").toInt(), 0) << "the line was not deleted";
+        const QStringList after = DumpTables(db(), {"CPurchaseOrders", "CPurchaseOrderLines"});
+        {
+            ProgramMessages messages(services, polls, QMessageBox::Ok);
+            if (byArrow) ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+            else ClientFormDrops::closeBox(w);
+            QApplication::processEvents();
+            EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.value(0).text.toStdString();
+            EXPECT_EQ(messages.opened, QStringList());
+        }
+        if (byArrow) EXPECT_EQ(caption(w), " purchase order 1 of 2") << "the order was not left";
+        else EXPECT_TRUE(closes(window)) << "the window stays";
+        EXPECT_EQ(DumpTables(db(), {"CPurchaseOrders", "CPurchaseOrderLines"}), after) << "stored";
+        delete window.data();
+    }
 }
 
 // A line added takes the order's date as the header shows it, typed there and not yet saved; the

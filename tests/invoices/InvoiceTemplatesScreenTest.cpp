@@ -5,6 +5,9 @@
 #include "ClientListKeys.h"
 #include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
+#include "ProgramMessages.h"
+#include "RefusedLineDeleted.h"
+#include "TableDump.h"
 #include "UserInput.h"
 
 #include "cashbook/CashbookRecord.h"
@@ -940,6 +943,83 @@ TEST_F(InvoiceTemplatesScreenTest, ATemplateLinesClientRefusedShowsTheStoredClie
         delete window.data();
         ClientRules::ChangeCode(db(), "BETA2", "BETA");
         prompt.messages.clear();
+    }
+}
+
+// A date that is no date typed into a template's line is refused as the window is closed; the line
+// is then deleted by its access key. Every way out works at once from then on, with no word, and
+// stores nothing more: the deleted line took the edit refused along. The template's other line, if
+// it has one, stays as stored. The program's own message window answers, as the user sees it.
+TEST_F(InvoiceTemplatesScreenTest, EveryWayOutWorksAfterTheLineWhoseEditWasRefusedIsDeleted)
+{
+    enum class Way { Escape, CloseBox, Navigator, AddNew, AddLine };
+    const struct {
+        const char* name;
+        Way way;
+        const char* letter;
+        bool twoLines; // the template has a second line, after the one deleted
+    } cases[] = {
+        {"Esc", Way::Escape, "D", false},
+        {"the close box or Alt+F4", Way::CloseBox, "D", false},
+        {"the navigator's arrow", Way::Navigator, "D", false},
+        {"Add new", Way::AddNew, "D", false},
+        {"Add line", Way::AddLine, "D", false},
+        {"the close box of the creditor templates", Way::CloseBox, "C", false},
+        {"the close box, a second line left", Way::CloseBox, "D", true},
+        {"the navigator's arrow, a second line left", Way::Navigator, "D", true},
+    };
+    client("ACME", "Acme Pty Ltd");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.letter << ", " << c.name);
+        const QString t = c.letter;
+        for (const char* table : {"InvoiceTemplates", "InvoiceLines", "Invoices"}) Db::exec(db(), "DELETE FROM " + t + table);
+        Db::exec(db(), QString("INSERT INTO %1InvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                               "VALUES (1, 'Shop lease', '', '1002'), (2, 'Office lease', 'ACME', '1002')")
+                           .arg(t));
+        Db::exec(db(), QString("INSERT INTO %1Invoices ([Number], [Date], Client, TemplateNumber) VALUES (50, '2025-01-01', 'ACME', 2)").arg(t));
+        templateLine(t, 2, 11, "2025-02-10", 110);
+        if (c.twoLines) templateLine(t, 2, 12, "2025-03-10", 220);
+        const QStringList tables = {t + "InvoiceTemplates", t + "InvoiceLines", t + "Invoices"};
+        const auto linesStored = [&] { return Db::scalar(db(), QString("SELECT COUNT(*) FROM %1InvoiceLines").arg(t)).toInt(); };
+
+        frmInvoiceTemplates* w = screen(t);
+        QPointer<QWidget> window(w);
+        ASSERT_EQ(w->adoSource->Caption(), " template 2 of 2");
+        RefusedLineDeleted::TypeCloseAndDelete(services, polls, w, w->dgLines, 0, TL::DateCol, "31/02/2026", w->cmdDeleteLine, Qt::Key_D);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(linesStored(), c.twoLines ? 1 : 0) << "the line was not deleted";
+        const QStringList after = DumpTables(db(), tables);
+        if (c.twoLines) {
+            ASSERT_EQ(Db::scalar(db(), QString("SELECT LineNumber || ' ' || [Date] || ' ' || TotalDue FROM %1InvoiceLines").arg(t)).toString(),
+                      "12 2025-03-10 220.0");
+        }
+
+        {
+            ProgramMessages messages(services, polls, QMessageBox::Ok);
+            switch (c.way) {
+            case Way::Escape: ASSERT_TRUE(UserInput::key(Qt::Key_Escape)); break;
+            case Way::CloseBox: ClientFormDrops::closeBox(w); break;
+            case Way::Navigator: ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious)); break;
+            case Way::AddNew: ASSERT_TRUE(UserInput::click(w->cmdAddNew)); break;
+            case Way::AddLine: ASSERT_TRUE(UserInput::click(w->cmdAddLine)); break;
+            }
+            QApplication::processEvents();
+            EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.value(0).text.toStdString();
+            // Add new asks the new template's name (given up here); no other way opens a window.
+            EXPECT_EQ(messages.opened.size(), c.way == Way::AddNew ? 1 : 0) << messages.opened.join(", ").toStdString();
+        }
+        switch (c.way) {
+        case Way::Escape:
+        case Way::CloseBox: EXPECT_TRUE(closes(window)) << "the window stays"; break;
+        case Way::Navigator: EXPECT_EQ(w->adoSource->Caption(), " template 1 of 2") << "the template was not left"; break;
+        case Way::AddNew: EXPECT_EQ(w->adoSource->Caption(), " template 2 of 2"); break;
+        case Way::AddLine:
+            EXPECT_TRUE(w->dgLines->core().isNewRow()) << "no line was added";
+            EXPECT_EQ(w->dgLines->innerGrid()->model()->rowCount(), 1);
+            break;
+        }
+        EXPECT_EQ(DumpTables(db(), tables), after) << "stored";
+        delete window.data();
     }
 }
 

@@ -1045,6 +1045,66 @@ TEST_F(GridCoreTest, DeletingTheOnlyRecordLeavesTheBlankRowWhichAddNewReuses)
     EXPECT_EQ(grid.rowCount(), 2);
 }
 
+// A stored row whose save was refused (a value its field cannot take, or the screen's BeforeUpdate)
+// and that is then deleted takes the refused edit along: nothing is pending afterwards, so the next
+// commit and the next move save nothing and say nothing, and the rows left stay as stored.
+TEST_F(GridCoreTest, DeletingARowWhoseSaveWasRefusedGivesItsEditUp)
+{
+    const struct {
+        const char* name;
+        int items;
+        int row, col;
+        const char* typed;
+        bool byScreen; // the screen's BeforeUpdate refuses the row, else the field refuses the value
+    } cases[] = {
+        {"the only row, a date that is no date", 1, 1, 5, "31/02/2026", false},
+        {"the first of three, a date that is no date", 3, 1, 5, "31/02/2026", false},
+        {"the last of three, a description too long", 3, 3, 2, "A description far longer than twenty", false},
+        {"the second of three, refused by the screen", 3, 2, 2, "Mine", true},
+    };
+    // The rows stored, but for item `except`.
+    const auto rows = [this](int except) {
+        return Db::scalar(db, "SELECT GROUP_CONCAT(Number || ' ' || Description || ' ' || Amount || ' ' || Due, ', ') "
+                              "FROM (SELECT * FROM GridItems WHERE Number <> ? ORDER BY Number)",
+                          {except})
+            .toString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db, "DELETE FROM GridItems");
+        grid.events() = DataFlexGridEvents();
+        populate(c.items);
+        if (c.byScreen) grid.events().BeforeUpdate = [](Recordset&, int& response) { response = 1; };
+        prompt.messages.clear();
+        type(c.row, c.col, c.typed);
+        enter();
+        EXPECT_FALSE(grid.Commit());
+        EXPECT_EQ(prompt.messages.size(), c.byScreen ? 0 : 1);
+        ASSERT_TRUE(grid.isModified());
+        ASSERT_EQ(grid.currentRow(), c.row);
+        const QString left = rows(c.row);
+
+        log.attach(grid.events());
+        prompt.messages.clear();
+        grid.Delete();
+        EXPECT_EQ(log.lines, QStringList({"BeforeDelete", "AfterDelete"}));
+        EXPECT_EQ(rows(0), left);
+        EXPECT_FALSE(grid.isModified());
+        EXPECT_EQ(grid.HasBlankRow(), c.items == 1);
+
+        // The next commit and the next move find nothing to save.
+        bool committed = false;
+        EXPECT_NO_THROW(committed = grid.Commit());
+        EXPECT_TRUE(committed);
+        if (c.items > 1) grid.mousePressCell(grid.currentRow() == 1 ? 2 : 1, 2, 1, 0, 0, 0);
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(log.count("BeforeUpdate"), 0);
+        EXPECT_FALSE(grid.isModified());
+        EXPECT_EQ(rows(0), left);
+        log.clear();
+    }
+}
+
 TEST_F(GridCoreTest, ColumnValueReadsTypedAndWritesFormatted)
 {
     populate(2);
