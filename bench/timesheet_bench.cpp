@@ -8,6 +8,7 @@
 
 #include "BenchDataFile.h"
 #include "BenchMain.h"
+#include "PatientsData.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "medical/AppointmentSearch.h"
 #include "medical/Practitioners.h"
@@ -103,16 +104,7 @@ void writeBook(QSqlDatabase db, qint64 cashbookRows)
         }
     }
     // The practice's patients: clients with their patient rows.
-    QSqlQuery client(db), patient(db);
-    client.prepare("INSERT INTO BClients ([Number], [Name], Address, Term) VALUES (?, ?, '1 High St', '30-I')");
-    patient.prepare("INSERT INTO BClientDetails_Patient (Client) VALUES (?)");
-    for (int p = 0; p < kPatients; ++p) {
-        const QString code = QStringLiteral("%1").arg(p, 6, 10, QLatin1Char('0'));
-        client.bindValue(0, code);
-        client.bindValue(1, QStringLiteral("Patient %1").arg(p));
-        patient.bindValue(0, code);
-        if (!client.exec() || !patient.exec()) qFatal("patient failed");
-    }
+    WritePatients(db, kPatients);
     Db::exec(db, "INSERT OR REPLACE INTO UNumbers (Counter, NextNumber) VALUES ('Timesheet', 100000000), ('TimesheetLine', 100000000)");
     tx.commit();
 }
