@@ -61,23 +61,27 @@ Check CheckLine(const QString& itemCode, const QString& billCode)
     return c;
 }
 
-Route RouteOf(const Line& line)
+CodeRead ReadCode(const QString& billCode)
+{
+    return {CodeOf(billCode), billCode == QLatin1String(Medicare) || billCode == QLatin1String(Repat)};
+}
+
+Route RouteOf(const Line& line) { return RouteOf(line, ReadCode(line.BillCode)); }
+
+Route RouteOf(const Line& line, CodeRead read)
 {
     Route r;
     // A bulk-bill line spelt as the Total rule writes the code holds what the bill shows; under
     // any other spelling (an earlier build's or an older file's) its Total may be the whole fee,
-    // and the rule's amount is charged instead.
-    Line charged = line;
-    if (line.BillCode != QLatin1String(Medicare) && line.BillCode != QLatin1String(Repat))
-        SetBillLineTotal(charged, line.BillCode);
-    switch (CodeOf(line.BillCode)) {
+    // and the rule's amount (SetBillLineTotal's) is charged instead.
+    switch (read.Kind) {
     case Code::Medicare:
         r.ToMedicare = true;
-        r.MedicareAmount = Money::Cents(charged.Total);
+        r.MedicareAmount = Money::Cents(read.AsWritten ? line.Total : line.Medicare);
         break;
     case Code::Repat:
         r.ToRepat = true;
-        r.RepatAmount = Money::Cents(charged.Total);
+        r.RepatAmount = Money::Cents(read.AsWritten ? line.Total : line.Repat);
         break;
     case Code::Account:
     case Code::Cash:

@@ -83,4 +83,14 @@ struct Route {
 };
 Route RouteOf(const Line& line);
 
+// A line's code as RouteOf reads it: which code (CodeOf), and whether it is spelt exactly as the
+// Total rule writes a bulk-bill code. A caller routing many lines of few codes (a report's SQL
+// function) reads each code once and routes the lines with it.
+struct CodeRead {
+    Code Kind = Code::Other;
+    bool AsWritten = false;
+};
+CodeRead ReadCode(const QString& billCode);
+Route RouteOf(const Line& line, CodeRead read);
+
 } // namespace BillRules

@@ -5,6 +5,7 @@
 #include "platform/Money.h"
 #include "platform/TabularReport.h"
 
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 
@@ -21,12 +22,20 @@ constexpr char LinePostedFunction[] = "bill_line_posted";
 
 void linePosted(sqlite3_context* context, int, sqlite3_value** v)
 {
+    // The lines of a report hold few codes, mostly one after another alike: a code is read
+    // (BillRules::ReadCode) only when its text differs from the line before's.
+    thread_local QByteArray lastText;
+    thread_local BillRules::CodeRead lastRead = BillRules::ReadCode(QString());
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    const int size = text ? sqlite3_value_bytes(v[0]) : 0; // a Null code reads as an empty one
+    if (size != lastText.size() || (size > 0 && std::memcmp(text, lastText.constData(), size_t(size)) != 0)) {
+        lastText = QByteArray(text, size);
+        lastRead = BillRules::ReadCode(QString::fromUtf8(lastText));
+    }
     BillRules::Line l;
-    if (const auto* code = reinterpret_cast<const char*>(sqlite3_value_text(v[0])))
-        l.BillCode = QString::fromUtf8(code, sqlite3_value_bytes(v[0]));
     double* const amounts[] = {&l.Fee, &l.Medicare, &l.Gap, &l.Repat, &l.Total};
     for (int i = 0; i < 5; ++i) *amounts[i] = sqlite3_value_double(v[i + 1]); // a Null amount is 0
-    const BillRules::Route route = BillRules::RouteOf(l);
+    const BillRules::Route route = BillRules::RouteOf(l, lastRead);
     if (route.Posted) sqlite3_result_double(context, Money::Cents(route.Amount()));
     else sqlite3_result_null(context);
 }
