@@ -472,6 +472,10 @@ TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
         {"an earlier build's lower case", "bb - medicare", 30, 40, 45, "MEDI 30", "30|0|30|0"},
         {"an earlier build's blank after", "BB - Medicare ", 30, 40, 45, "MEDI 30", "30|0|30|0"},
         {"the patient's, typed 40.00", "PP - Account", 30, 40, 40, "SMITH 40", "40|40|0|0"},
+        {"cash, typed 42.00", "PP - Cash", 30, 40, 42, "SMITH 42", "42|42|0|0"},
+        {"an earlier build's veterans' in lower case", "bb - repat", 30, 40, 45, "DVA 40", "40|0|0|40"},
+        // The gap code bills the Medicare amount and the gap, whatever the Subtotal holds.
+        {"the gap, typed 50.00", "pp - gap", 30, 40, 50, "MEDI 30, SMITH 15", "45|15|30|0"},
     };
     QList<double> reported{30, 45};
     QStringList daybook{"75|15|60|0"};
@@ -483,7 +487,10 @@ TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
         const BillPosting::Result r = BillPosting::Post(db(), b, 0, day);
         ASSERT_TRUE(r.Ok) << r.Error.toStdString();
         EXPECT_EQ(InvoiceLinesOfBillLine(db(), l), QString(c.posted));
-        reported << QString(c.posted).section(' ', 1).toDouble();
+        // The report gives a line what it posted in all, to every invoice.
+        double posted = 0;
+        for (const QString& part : QString(c.posted).split(QStringLiteral(", "))) posted += part.section(' ', 1).toDouble();
+        reported << posted;
         daybook << c.daybook;
     }
 
