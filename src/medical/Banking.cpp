@@ -103,13 +103,47 @@ QPair<qint64, double> retainedRow(QSqlDatabase db, const QString& account, const
     return {q.value(0).toLongLong(), q.value(1).toDouble()};
 }
 
-// The day sheet's bank row of the day; invalid when there is none yet.
-QVariant bankRow(QSqlDatabase db, const QDate& day, qint64 sheet)
+// The day's bank rows, the first first. A day is banked under one bank row, whichever sheet of the
+// day banks it: the first. A file an earlier build wrote may hold one for each sheet of the day.
+QList<qint64> bankRows(QSqlDatabase db, const QDate& day)
 {
-    return Db::scalar(db,
-                      QStringLiteral("SELECT [Number] FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = ? "
-                                     "AND [Date] >= ? AND [Date] < ? ORDER BY [Number] LIMIT 1"),
-                      {sheet, QString::fromLatin1(CashbookRecord::CashDrawBanking), vb::SqlDate(day), vb::SqlDate(day.addDays(1))});
+    QList<qint64> rows;
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT [Number] FROM BTransactions WHERE ReferenceCode = ? AND [Date] >= ? AND [Date] < ? "
+                                          "ORDER BY [Number]"),
+                           {QString::fromLatin1(CashbookRecord::CashDrawBanking), vb::SqlDate(day), vb::SqlDate(day.addDays(1))});
+    while (q.next()) rows << q.value(0).toLongLong();
+    return rows;
+}
+
+// A bank row's amount is the money its lines moved: their signed sum.
+double amountUnder(QSqlDatabase db, qint64 bank)
+{
+    return Money::Cents(
+        Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Amount * AmountMultiplier), 0) FROM BTransactions WHERE ParentNumber = ?"),
+                   {bank})
+            .toDouble());
+}
+
+// A bank row of the day other than the one the banking keeps, once the banking has taken what it
+// banks: worked out again from the lines it still holds, and removed when it holds none.
+void settleOtherBankRow(QSqlDatabase db, qint64 bank, const QString& user, const QDateTime& now)
+{
+    QSqlQuery row = Db::exec(db, QStringLiteral("SELECT Account, Amount FROM BTransactions WHERE [Number] = ?"), {bank});
+    if (!row.next()) return;
+    const QString account = row.value(0).toString();
+    const double before = row.value(1).toDouble();
+    row.finish();
+    const bool holds = Db::scalar(db, QStringLiteral("SELECT 1 FROM BTransactions WHERE ParentNumber = ? LIMIT 1"), {bank}).isValid();
+    CashbookPosting posting(db, user, now);
+    if (!holds) {
+        posting.Remove(bank, entry(AuditWriter::Deleted, account, -before, bank));
+    } else {
+        const double amount = amountUnder(db, bank);
+        if (amount == Money::Cents(before)) return;
+        posting.Amend(bank, {.Amount = amount}, entry(AuditWriter::Modified, account, amount - before, bank));
+    }
+    posting.Commit();
 }
 
 } // namespace
@@ -196,8 +230,7 @@ QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retaine
 
 qint64 CreateBankTransaction(QSqlDatabase db, const QDate& day, qint64 sheet, const QDateTime& now)
 {
-    const QVariant found = bankRow(db, day, sheet);
-    if (found.isValid()) return found.toLongLong();
+    if (const QList<qint64> found = bankRows(db, day); !found.isEmpty()) return found.first();
     const QString income = systemAccount(db, SystemRole::TopLevelIncome, NoIncomeAccount);
     // The bank row writes no audit row: the posting needs no user.
     CashbookPosting posting(db, QString(), now);
@@ -224,10 +257,11 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
         // Everything the banking relies on is read again here, inside its transaction. A banking the
         // bank has presented (its bank row ticked) is not banked again until it is unticked: a line
         // taken out would leave the drawer still marked presented, and lines added or a new amount
-        // would stand under a tick the bank never gave them.
-        if (const QVariant banked = bankRow(db, r.day, r.sheet);
-            banked.isValid() && CashbookRecord::IsTickedBanking(db, banked.toLongLong()))
-            throw AppError(QString::fromLatin1(TickedBankingNotBanked));
+        // would stand under a tick the bank never gave them. Every bank row of the day counts: a
+        // banking from any sheet of the day takes the rows banked under each.
+        const QList<qint64> dayBankRows = bankRows(db, r.day);
+        for (const qint64 banked : dayBankRows)
+            if (CashbookRecord::IsTickedBanking(db, banked)) throw AppError(QString::fromLatin1(TickedBankingNotBanked));
         const QList<Candidate> candidates = readCandidates(db, r.day);
         QHash<qint64, const Candidate*> listed;
         for (const Candidate& c : candidates)
@@ -278,28 +312,17 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
         lines.Commit();
         children << retainedRows;
 
-        const QVariant found = bankRow(db, r.day, r.sheet);
         if (children.isEmpty()) {
-            // Nothing to bank: no bank row, and one left from an earlier banking of the day goes.
-            if (found.isValid()) {
-                const qint64 bank = found.toLongLong();
-                QSqlQuery row = Db::exec(db, QStringLiteral("SELECT Account, Amount FROM BTransactions WHERE [Number] = ?"), {bank});
-                row.next();
-                const QString account = row.value(0).toString();
-                const double before = row.value(1).toDouble();
-                row.finish();
-                CashbookPosting posting(db, user, now);
-                posting.Remove(bank, entry(AuditWriter::Deleted, account, -before, bank));
-                posting.Commit();
-            }
+            // Nothing to bank: no bank row, and those left from earlier bankings of the day go.
+            for (const qint64 other : dayBankRows) settleOtherBankRow(db, other, user, now);
             tx.commit();
             out.ok = true;
             out.nothingBanked = true;
             return out;
         }
 
-        const bool made = !found.isValid();
-        const qint64 bank = made ? CreateBankTransaction(db, r.day, r.sheet, now) : found.toLongLong();
+        const bool made = dayBankRows.isEmpty();
+        const qint64 bank = made ? CreateBankTransaction(db, r.day, r.sheet, now) : dayBankRows.first();
         const double before = made ? 0 : Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {bank}).toDouble();
         CashbookPosting banking(db, user, now, held);
         for (const qint64 n : children) {
@@ -311,16 +334,16 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
             banking.Amend(n, moved);
         }
 
-        // The bank row is the money its lines moved: their signed sum.
-        out.amount = Money::Cents(
-            Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Amount * AmountMultiplier), 0) FROM BTransactions WHERE ParentNumber = ?"),
-                       {bank})
-                .toDouble());
+        out.amount = amountUnder(db, bank);
         banking.Amend(bank, {.Amount = out.amount, .HasChildren = true},
                       entry(made ? AuditWriter::Added : AuditWriter::Modified,
                             Db::scalar(db, QStringLiteral("SELECT Account FROM BTransactions WHERE [Number] = ?"), {bank}).toString(),
                             out.amount - (made ? 0 : before), bank));
         banking.Commit();
+        // The day's other bank rows (an earlier build wrote one for each sheet of the day) gave up
+        // what this banking took: each keeps only the money of what it still holds.
+        for (const qint64 other : dayBankRows)
+            if (other != bank) settleOtherBankRow(db, other, user, now);
         tx.commit();
         out.bankRow = bank;
         out.ok = true;

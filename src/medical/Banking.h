@@ -11,8 +11,8 @@
 // credit card rows not banked yet, or banked on the day, that are drawer rows (of any day) or the
 // cashbook rows of payments of invoices a patient bill was posted to. Cash is counted into one
 // figure with the day's opening cash and the petty cash introduced; cheques and cards are listed
-// one by one to be ticked. The banking records one "Bank" row a day sheet ("BANK", the sheet's
-// number) with the banked rows as its children (the drawer's cash takings and payouts, the ticked
+// one by one to be ticked. The banking records one "Bank" row a day ("BANK", the number of the sheet
+// that first banked the day), whichever sheet of the day banks, with the banked rows as its children (the drawer's cash takings and payouts, the ticked
 // lines) and their signed sum (Amount x AmountMultiplier) as its amount, the money taken to the
 // bank, the cash kept back in the drawer ("Cash Funds Retained", a payment from the bank
 // into the drawer) and the cash that came into the drawer as opening cash and petty cash ("Cash
@@ -76,23 +76,26 @@ struct Result {
 };
 
 // Records the banking in one transaction: the day sheet's figures, the retained-cash rows, the
-// day's bank row (found again or made), the marks of the ticked and unticked lines and of the
+// day's bank row (found again or made, whichever sheet of the day made it), the marks of the ticked and unticked lines and of the
 // cash rows, the bank row's amount and the audit rows. The candidates and the total cash are read
 // again inside it; a ticked line banked meanwhile on another day fails the banking. Any failure
 // rolls everything back and is answered in error. A drawer whose total cash is below 0 (it paid out
 // more than it held) banks no cash: its cash rows stay in it unbanked, for a later banking whose
 // cash covers them, and no retained-cash row is written; its ticked lines are banked as ever. With
 // no line ticked, no cash taken and nothing kept back, no bank row is written (one an earlier
-// banking of the day left is removed, with its audit row) and nothingBanked says so. An opening cash
+// banking of the day left is removed, with its audit row) and nothingBanked says so. A day that
+// holds more than one bank row (an earlier build wrote one for each sheet of the day) is banked under
+// its first; every other one keeps the money of the lines it still holds, and is removed, with its
+// audit row, when it holds none. An opening cash
 // or petty cash below nil is refused (CashFiguresRefusal) and nothing is written. A day whose bank
 // row is ticked (the bank presented it) is not banked again until the tick is cleared
-// (TickedBankingNotBanked), and nothing is written.
+// (TickedBankingNotBanked), and nothing is written; so is a day any of whose bank rows is ticked.
 Result Bank(QSqlDatabase db, const Request& request, const QString& user, const QDateTime& now);
 
 // The steps of Bank, each on the caller's transaction. SaveRetainedCash writes the two
 // retained-cash rows of the day (rewritten, or removed when their amount becomes 0; an amount
-// below 0 counts as 0) and answers their numbers; CreateBankTransaction finds or makes the day sheet's bank row and answers its
-// number. Raise DbError.
+// below 0 counts as 0) and answers their numbers; CreateBankTransaction finds the day's (first) bank
+// row, or makes one for the sheet, and answers its number. Raise DbError.
 QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retained, double funds, const QString& user,
                               const QDateTime& now);
 qint64 CreateBankTransaction(QSqlDatabase db, const QDate& day, qint64 sheet, const QDateTime& now);

@@ -233,19 +233,22 @@ protected:
     }
     // The day's takings banked as the banking view hands them over: every listed line ticked (or
     // none), the cash to bank as typed; the bank row presented the next day.
-    Banking::Result bank(const QDate& day, double openingCash, double pettyCash, double bankedCash, bool tick = true)
+    Banking::Result bank(const QDate& day, double openingCash, double pettyCash, double bankedCash, bool tick = true,
+                         qint64 sheet = 0)
     {
-        const Banking::Result result = bankUnpresented(day, openingCash, pettyCash, bankedCash, tick);
+        const Banking::Result result = bankUnpresented(day, openingCash, pettyCash, bankedCash, tick, sheet);
         if (result.ok && result.bankRow != 0)
             present(result.bankRow, day.addDays(1));
         return result;
     }
-    // The same banking, its bank row not yet presented by the bank.
-    Banking::Result bankUnpresented(const QDate& day, double openingCash, double pettyCash, double bankedCash, bool tick = true)
+    // The same banking, its bank row not yet presented by the bank; from the sheet given, or the
+    // day's first.
+    Banking::Result bankUnpresented(const QDate& day, double openingCash, double pettyCash, double bankedCash, bool tick = true,
+                                    qint64 sheet = 0)
     {
         Banking::Request r;
         r.day = day;
-        r.sheet = sheetOf(day);
+        r.sheet = sheet ? sheet : sheetOf(day);
         r.openingCash = openingCash;
         r.pettyCash = pettyCash;
         r.bankedCash = bankedCash;

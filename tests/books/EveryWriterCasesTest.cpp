@@ -1,12 +1,15 @@
 #include "EveryWriterBooks.h"
 
 #include "base/AppError.h"
+#include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookSaveHandler.h"
 #include "cashbook/SplitRules.h"
 #include "controls/DataFlexGridCore.h"
 #include "documents/LoanStore.h"
 #include "ledger/AccountTotals.h"
 #include "ledger/TaxFormRules.h"
+#include "medical/Timesheets.h"
+#include "platform/AppEnvironment.h"
 #include "medical/AppointmentReports.h"
 #include "platform/OwnConnection.h"
 #include "platform/ReportBuilder.h"
@@ -150,6 +153,120 @@ protected:
         return r.bankRow;
     }
     qint64 chequeTaken = 0; // the cheque of the ticked banking
+
+    // Two sheets of 19 November, the second made as the appointment book's "Add new" makes it, and
+    // the first's drawer: a receipt of 50 and a payout of 30 in cash; with a cheque, one of 25 too.
+    // The second sheet's number.
+    qint64 twoSheetsOfADay(bool cheque)
+    {
+        const QDate day = kTwoSheetsDay;
+        drawer(day, false, "Cash", 50, "1004");
+        drawer(day, true, "Cash", 30, "4008");
+        if (cheque) chequeTaken = drawer(day, false, "Cheque", 25, "1004");
+        return Timesheets::CreateTimesheet(db(), day);
+    }
+    static inline const QDate kTwoSheetsDay{2024, 11, 19};
+    // The day banked from a sheet as the banking view hands it over: the cash it proposes, each
+    // listed line ticked as listed (tick: every line ticked).
+    Banking::Result bankFrom(qint64 sheet, std::optional<bool> tick = std::nullopt)
+    {
+        const QDate day = kTwoSheetsDay;
+        const Banking::View v = Banking::Consolidate(db(), day, 0, 0);
+        Banking::Request r;
+        r.day = day;
+        r.sheet = sheet;
+        r.bankedCash = v.BankedCash;
+        for (const Banking::Line& l : v.Lines) r.lines.append({l.Number, tick.value_or(l.Banked)});
+        clock = QDateTime(day, QTime(17, 30));
+        return Banking::Bank(db(), r, env().UserName(), clock);
+    }
+    // What an earlier build left after banking the day from its second sheet, once the first had
+    // banked it: a bank row of the second sheet taking every line of the first's, which keeps
+    // its amount with nothing under it.
+    void earlierBuildsSecondBankRow(qint64 sheet)
+    {
+        const QDate day = kTwoSheetsDay;
+        const qint64 first = Db::scalar(db(), "SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong();
+        CashbookPosting posting(db(), QString(), QDateTime(day, QTime(17, 45)));
+        CashbookRow bankRow;
+        bankRow.Date = day;
+        bankRow.Details = "Bank";
+        bankRow.Account = AppEnvironment::GetSystemAccount(db(), "TopLevelIncome");
+        bankRow.ReferenceCode = "BANK";
+        bankRow.ReferenceNumber = sheet;
+        const qint64 second = posting.Add(bankRow);
+        QSqlQuery lines = Db::exec(db(), "SELECT [Number] FROM BTransactions WHERE ParentNumber = ?", {first});
+        QList<qint64> moved;
+        while (lines.next()) moved << lines.value(0).toLongLong();
+        lines.finish();
+        for (const qint64 n : moved) posting.Amend(n, {.ParentNumber = second});
+        const double amount = Db::scalar(db(), "SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE ParentNumber = ?",
+                                         {second}).toDouble();
+        posting.Amend(second, {.Amount = amount, .HasChildren = true});
+        posting.Commit();
+    }
+    // The day's bank rows, each as its amount and the signed sum of the lines under it.
+    QStringList dayBankRows()
+    {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT b.Amount, (SELECT TOTAL(c.Amount * c.AmountMultiplier) FROM BTransactions AS c "
+                                     "WHERE c.ParentNumber = b.[Number]) FROM BTransactions AS b WHERE b.ReferenceCode = 'BANK' "
+                                     "AND date(b.[Date]) = ? ORDER BY b.[Number]",
+                               {vb::SqlDate(kTwoSheetsDay)});
+        while (q.next())
+            out << QStringLiteral("%1 of %2").arg(q.value(0).toDouble(), 0, 'f', 2).arg(q.value(1).toDouble(), 0, 'f', 2);
+        return out;
+    }
+    // The day's takings counted once: one bank row carrying them, the cashbook's month of receipts
+    // listing it once, the bank summary slip of the day, and the cashbook report's closing balance
+    // the bank's on the balance sheet and the trial balance.
+    void bankedOnce(double takings)
+    {
+        const QDate day = kTwoSheetsDay;
+        const QString one = QStringLiteral("%1 of %1").arg(takings, 0, 'f', 2);
+        want("one bank row carrying the day (" + dayBankRows().join(", ") + ")", dayBankRows() == QStringList{one});
+        const CashbookRecord::Statement month = CashbookRecord::MonthQuery(false, day);
+        QSqlQuery q = Db::exec(db(), month.sql, month.values);
+        double listed = 0;
+        int banks = 0;
+        while (q.next())
+            if (q.value("Details").toString() == "Bank") {
+                ++banks;
+                listed += q.value("Amount").toDouble();
+            }
+        want("the cashbook lists the day's Bank row once", banks == 1);
+        want("the cashbook's Bank row", listed, takings);
+        ReportBuilderRegistry reports;
+        AppointmentReports::Register(reports);
+        ReportParameters slipDay;
+        slipDay.set("Date", vb::FormatDate(day, "dd/mm/yyyy"));
+        const ReportModel slip = reports.find("BankSummary")->Build(slipDay, db());
+        const Report::Section* s = slip.section("Detail");
+        want("the slip's total", s && !s->rows.isEmpty() ? s->rows.last().cells.value(5).toDouble() : -1, takings);
+        for (const Range& r : {kSecondQuarter, kYear}) {
+            const QString in = QStringLiteral(" (%1)").arg(r.name);
+            ReportParameters p = dates(r.from, r.to);
+            p.set("Account", "");
+            p.set("Detail", 1);
+            const ReportModel m = CashbookReport().Build(p, db());
+            const double closing = m.sections.isEmpty() || m.sections[0].rows.isEmpty()
+                                       ? -1
+                                       : m.sections[0].rows.last().cells.value(5).toDouble();
+            want("cashbook report's closing" + in, closing, 10000 + takings);
+            want("bank" + in, asset(r, "5001"), 10000 + takings);
+            want("trial balance's bank" + in, trial(r, "5001"), 10000 + takings);
+        }
+    }
+    // Every row of the cashbook as the banking leaves it (not the audit trail).
+    QString cashbookRows()
+    {
+        QString out;
+        QSqlQuery q = Db::exec(db(), "SELECT [Number], ParentNumber, Amount, HasChildren, BankedCashDraw, BankedDate, "
+                                     "ReferenceNumber FROM BTransactions ORDER BY [Number]");
+        while (q.next())
+            for (int i = 0; i < 7; ++i) out += q.value(i).toString() + QLatin1Char(i == 6 ? '\n' : '|');
+        return out;
+    }
     // How many of the rows of the banking (its bank row and every row beneath it) are ticked, or
     // unticked.
     int ticked(qint64 bank, bool reconciled)
@@ -292,6 +409,18 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
             want("the tax closing in the general ledger" + in, ledgerClosing(r, account), 1000);
             want("provision closing in the general ledger" + in, ledgerClosing(r, "6301"), 0);
         }
+    };
+    // A day an earlier build banked from both its sheets, banked again from one of them.
+    const auto earlierBuildsDayBankedAgain = [&](bool fromFirst) {
+        return [&, fromFirst] {
+            const qint64 second = twoSheetsOfADay(false);
+            want("banked from the first sheet", bankFrom(sheetOf(kTwoSheetsDay)).ok);
+            earlierBuildsSecondBankRow(second);
+            want("the earlier build's two bank rows", dayBankRows() == QStringList{"20.00 of 0.00", "20.00 of 20.00"});
+            want("the earlier build's cashbook counts the takings twice", cashbook(kYear), 10040);
+            const Banking::Result again = bankFrom(fromFirst ? sheetOf(kTwoSheetsDay) : second);
+            want("banked again", again.ok && again.amount == 20);
+        };
     };
     const Case cases[] = {
         {"1. a loan drawn and one repayment",
@@ -1410,6 +1539,53 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("the new banking ticked", ticked(parentNumber, false) == 0 && ticked(parentNumber, true) == 2);
              reconciledAs("ticked again", 10055, 0, 10055, 25, 55);
          }},
+        {"a day's takings banked from its second sheet, then from its first",
+         [&] {
+             const qint64 second = twoSheetsOfADay(false);
+             const Banking::Result fromSecond = bankFrom(second);
+             want("banked from the second sheet", fromSecond.ok && fromSecond.amount == 20);
+             const QString banked = cashbookRows();
+             const Banking::Result fromFirst = bankFrom(sheetOf(kTwoSheetsDay));
+             want("banked from the first sheet under the same bank row", fromFirst.ok && fromFirst.bankRow == fromSecond.bankRow);
+             want("the first sheet's banking changes nothing", cashbookRows() == banked);
+         },
+         [&] { bankedOnce(20); }},
+        {"a day banked from its first sheet, then from its second with a cheque ticked",
+         [&] {
+             const qint64 second = twoSheetsOfADay(true);
+             const Banking::Result cash = bankFrom(sheetOf(kTwoSheetsDay), false);
+             want("the cash banked from the first sheet", cash.ok && cash.amount == 20);
+             const Banking::Result cheque = bankFrom(second, true);
+             want("the cheque ticked on the second sheet, under the same bank row",
+                  cheque.ok && cheque.bankRow == cash.bankRow && cheque.amount == 45);
+         },
+         [&] {
+             bankedOnce(45);
+             want("the cheque a line of the day's bank row",
+                  count("SELECT COUNT(*) FROM BTransactions AS c JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
+                        "WHERE c.[Number] = ? AND b.ReferenceCode = 'BANK'", {chequeTaken}) == 1);
+         }},
+        {"a day's banking ticked as presented is not banked again from its second sheet",
+         [&] {
+             const qint64 second = twoSheetsOfADay(false);
+             const Banking::Result first = bankFrom(sheetOf(kTwoSheetsDay));
+             want("banked and ticked", first.ok && reconcileInCashbook(first.bankRow, kTwoSheetsDay.addDays(1)));
+             const QString ticked = cashbookRows();
+             const int audits = count("SELECT COUNT(*) FROM UAudit");
+             const Banking::Result refused = bankFrom(second);
+             want("the second sheet's banking refused", !refused.ok && refused.error == QLatin1String(Banking::TickedBankingNotBanked));
+             want("nothing written", cashbookRows() == ticked && count("SELECT COUNT(*) FROM UAudit") == audits);
+         },
+         [&] {
+             bankedOnce(20);
+             for (const Range& r : {kSecondQuarter, kYear})
+                 want("presented" + QStringLiteral(" (%1)").arg(r.name), CashbookReports::Reconcile(db(), r.from, r.to).presentedClosing,
+                      10020);
+         }},
+        {"a day an earlier build banked under a bank row of each sheet, banked again from its first sheet",
+         earlierBuildsDayBankedAgain(true), [&] { bankedOnce(20); }},
+        {"a day an earlier build banked under a bank row of each sheet, banked again from its second sheet",
+         earlierBuildsDayBankedAgain(false), [&] { bankedOnce(20); }},
         {"a reversed payment deleted: refused while its reversal stands, then after it",
          [&] {
              invoiceNumber = invoice("D", QDate(2024, 8, 1), {{"1001.2", 100, 0.1}});

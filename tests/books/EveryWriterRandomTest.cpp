@@ -64,7 +64,7 @@ protected:
             }
         } else if (kind == 5) {
             // A day of the drawer: takings in cash and by cheque, payouts in cash; banked whole, with
-            // some cash kept back, or not at all.
+            // some cash kept back, or not at all; now and then from a second sheet of the day.
             const QDate d = day();
             const double opening = rng.bounded(2) == 0 ? 0 : money(100);
             const double petty = rng.bounded(2) == 0 ? 0 : 10;
@@ -75,7 +75,8 @@ protected:
             const double total = Banking::Consolidate(db(), d, opening, petty).TotalCash;
             const int how = rng.bounded(3);
             const double kept = how == 1 ? std::min(std::max(total, 0.0), money(60)) : 0;
-            bank(d, opening, petty, how == 2 ? 0 : Money::Cents(std::max(total, 0.0) - kept));
+            const qint64 sheet = rng.bounded(4) == 0 ? Timesheets::CreateTimesheet(db(), d) : 0;
+            bank(d, opening, petty, how == 2 ? 0 : Money::Cents(std::max(total, 0.0) - kept), true, sheet);
         } else if (kind == 6) {
             schedule(QString::number(money(600), 'f', 2), 1 + rng.bounded(6), day(), rng.bounded(2) == 0);
         } else if (kind == 7) {

@@ -18,6 +18,7 @@
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "invoices/screens/RegisterInvoices.h"
+#include "medical/AppointmentReports.h"
 #include "medical/Banking.h"
 #include "medical/BillPosting.h"
 #include "medical/CashDrawerRules.h"
@@ -30,6 +31,7 @@
 #include "platform/Db.h"
 #include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
+#include "platform/ReportBuilder.h"
 #include "platform/Vb.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -928,4 +930,87 @@ TEST_F(CashDrawerScreenTest, ABankedRowsAmountIsRefusedWithHowToChangeIt)
     EXPECT_EQ(prompt.messages.size(), 2);
     EXPECT_DOUBLE_EQ(amount(bank), 150);
     EXPECT_DOUBLE_EQ(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE ParentNumber = ?", {bank}).toDouble(), 150);
+}
+
+// A second sheet of the day made by "Add new": the takings banked from it, then from the first
+// sheet reached by the arrow, stand under one "Bank" row, and the cashbook, its reconciliation and
+// the day's bank summary slip count them once. The slip's question is answered No in the program's
+// own message window each time.
+TEST_F(CashDrawerScreenTest, ADayBankedFromEachOfItsSheetsIsBankedOnce)
+{
+    using namespace UserInput;
+    const qint64 receipt = drawerRow(false, "Cash", 50);
+    const qint64 payout = drawerRow(true, "Cash", 30);
+    const qint64 first = form->CurrentSheet();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    ASSERT_TRUE(click(form->cmdAddNew));
+    const qint64 second = form->CurrentSheet();
+    ASSERT_NE(second, first);
+    ASSERT_EQ(form->CurrentDate(), kDay);
+    EXPECT_EQ(form->adoSource->Caption(), " timesheet 2 of 2");
+
+    WindowPolls polls;
+    const auto bankTheShownSheet = [&](const char* picture) {
+        if (!form->Trx->isVisible()) ASSERT_TRUE(click(form->toggleTrx));
+        ASSERT_TRUE(click(drawer->TrxBank));
+        ASSERT_EQ(drawer->Pages->currentWidget(), drawer->Bank);
+        EXPECT_EQ(drawer->Bank->TrxTotalCash->text(), "$20.00");
+        EXPECT_EQ(drawer->Bank->TrxBankTotal->text(), "$20.00");
+        EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/" + picture));
+        ProgramMessages messages(services, polls, QMessageBox::No);
+        ASSERT_TRUE(click(drawer->Bank->TrxOKBank));
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages[0].text, QString::fromLatin1(Banking::SummaryQuestion));
+        EXPECT_EQ(messages.messages[0].title, "Bank");
+        EXPECT_EQ(drawer->Pages->currentIndex(), 0);
+        EXPECT_TRUE(services.reports.reports.isEmpty());
+    };
+    const auto bankedOnce = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'").toInt(), 1);
+        const qint64 bank = value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong();
+        EXPECT_DOUBLE_EQ(value("SELECT Amount FROM BTransactions WHERE [Number] = ?", {bank}).toDouble(), 20);
+        for (const qint64 row : {receipt, payout})
+            EXPECT_EQ(value("SELECT ParentNumber FROM BTransactions WHERE [Number] = ?", {row}).toLongLong(), bank);
+        // The cashbook's receipts of the month list one "Bank" row of the takings.
+        const CashbookRecord::Statement month = CashbookRecord::MonthQuery(false, kDay);
+        QSqlQuery q = Db::exec(db(), month.sql, month.values);
+        QStringList banks;
+        while (q.next())
+            if (q.value("Details").toString() == "Bank") banks << QString::number(q.value("Amount").toDouble(), 'f', 2);
+        EXPECT_EQ(banks, QStringList{"20.00"});
+        const CashbookReports::Reconciliation rec = CashbookReports::Reconcile(db(), QDate(2026, 3, 1), QDate(2026, 3, 31));
+        EXPECT_DOUBLE_EQ(rec.cashbook, 20);
+        EXPECT_DOUBLE_EQ(rec.unpresentedReceipts, 20);
+        ReportBuilderRegistry registry;
+        AppointmentReports::Register(registry);
+        ReportParameters p;
+        p.set("Date", "20/03/2026");
+        const Report::Section* slip = registry.find("BankSummary")->Build(p, db()).section("Detail");
+        ASSERT_TRUE(slip);
+        ASSERT_FALSE(slip->rows.isEmpty());
+        EXPECT_DOUBLE_EQ(slip->rows.last().cells.value(5).toDouble(), 20);
+    };
+
+    bankTheShownSheet("frmTimesheet_second_sheet_banking.png");
+    bankedOnce("banked from the second sheet");
+    const QString stored = "SELECT GROUP_CONCAT(x) FROM (SELECT [Number] || ':' || ParentNumber || ':' || BankedCashDraw || ':' "
+                           "|| Amount AS x FROM BTransactions ORDER BY [Number])";
+    const QString banked = value(stored).toString();
+
+    // The arrow back to the first sheet of the day, whose banking view proposes the same cash.
+    ASSERT_TRUE(click(form->adoSource->cmdPrevious));
+    ASSERT_EQ(form->CurrentSheet(), first);
+    EXPECT_EQ(form->adoSource->Caption(), " timesheet 1 of 2");
+    bankTheShownSheet("frmTimesheet_first_sheet_banking.png");
+    bankedOnce("banked again from the first sheet");
+    EXPECT_EQ(value(stored).toString(), banked);
+
+    // The user leaves the window with Esc.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    form->setFocus();
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
 }
