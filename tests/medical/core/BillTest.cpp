@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "../BillTablesSnapshot.h"
+#include "StatementsSent.h"
 
 #include "medical/BillPosting.h"
 #include "medical/AppointmentReports.h"
@@ -383,6 +384,51 @@ TEST_F(BillPostingTest, RepostingReplacesThePatientInvoiceAndTheBillsDayLines)
     EXPECT_TRUE(BillPosting::DeleteBillLine(db(), second));
     EXPECT_TRUE(rows(medicare).isEmpty());
     EXPECT_FALSE(Db::scalar(db(), "SELECT 1 FROM MBillLines WHERE LineNumber = ?", {second}).isValid());
+}
+
+// The lines a bill line posted to the day's invoices are reached by their reference through its
+// index, on the file as the program makes it (no statistics gathered): the posting, the refusal
+// the panel asks before a re-post, the re-post, the invoice shown for a bill without one of its
+// own and a bill line's deletion each run statements that look for them, and every one of those
+// reads the index, never every line of the payers' invoices.
+TEST_F(BillPostingTest, ABillLinesDayLinesAreFoundThroughTheReferenceIndex)
+{
+    const qint64 bill = newBill();
+    const qint64 bb = line(bill, "BB - Medicare", 30, 30, 0);
+    line(bill, "BB - Repat", 45, 30, 15, 40);
+    qint64 invoice = -1;
+    const struct {
+        const char* what;
+        std::function<void()> work;
+    } steps[] = {
+        {"post",
+         [&] {
+             const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+             EXPECT_TRUE(r.Ok) << r.Error.toStdString();
+             invoice = r.InvoiceNumber;
+         }},
+        {"the refusal asked before a re-post", [&] { EXPECT_EQ(BillPosting::RepostRefusal(db(), bill, invoice, day), QString()); }},
+        {"re-post", [&] { EXPECT_TRUE(BillPosting::Post(db(), bill, invoice, day).Ok); }},
+        {"the invoice shown", [&] { EXPECT_EQ(BillPosting::InvoiceToShow(db(), bill, invoice), BillPosting::GetMedicareInvoice(db(), day)); }},
+        {"a bill line deleted", [&] { EXPECT_TRUE(BillPosting::DeleteBillLine(db(), bb)); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        int planned = 0;
+        for (const QString& sql : StatementsSent(db(), step.work, true)) {
+            if (!sql.contains("DInvoiceLines") || !sql.contains("ReferenceNumber =")) continue;
+            QStringList lines;
+            QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql);
+            while (q.next()) lines << q.value(3).toString();
+            const QString plan = lines.join('\n');
+            EXPECT_TRUE(plan.contains("INDEX DInvoiceLines_ReferenceNumber (ReferenceNumber=?)")) << plan.toStdString() << "\n"
+                                                                                                  << sql.toStdString();
+            EXPECT_FALSE(plan.contains("SCAN DInvoiceLines")) << plan.toStdString();
+            ++planned;
+        }
+        EXPECT_GT(planned, 0);
+    }
+    EXPECT_EQ(invoice, 0);
 }
 
 TEST_F(BillPostingTest, APaidInvoiceIsNotRecreated)
