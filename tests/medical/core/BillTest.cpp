@@ -21,6 +21,7 @@
 #include "platform/Recordset.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <functional>
 #include <numeric>
@@ -575,6 +576,43 @@ TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
         else
             EXPECT_EQ(details, QList<double>({sum})) << detail;
         EXPECT_DOUBLE_EQ(grand, sum) << detail;
+    }
+}
+
+// The income report reads the period's sheets first, by their date, and then their bills and the
+// bills' lines by their keys, in both forms: never every bill line of the file.
+TEST_F(BillPostingTest, TheIncomeReportReadsThePeriodsSheetsFirst)
+{
+    const qint64 sheet = Timesheets::CreateTimesheet(db(), day);
+    const qint64 bill = newBill();
+    Db::exec(db(), "UPDATE MBills SET SheetNumber = ? WHERE [Number] = ?", {sheet, bill});
+    line(bill, "PP - Account", 45, 30, 15);
+    ASSERT_TRUE(BillPosting::Post(db(), bill, 0, day).Ok);
+    ReportBuilderRegistry registry;
+    MedicalReports::Register(registry);
+    ReportParameters p;
+    p.set("StartDate", "01/03/2026");
+    p.set("EndDate", "31/03/2026");
+    for (const char* detail : {"1", "0"}) {
+        SCOPED_TRACE(detail);
+        p.set("Detail", detail);
+        int planned = 0;
+        const auto build = [&] { EXPECT_FALSE(registry.find("MedicalBilling")->Build(p, db()).sections.isEmpty()); };
+        for (const QString& sql : StatementsSent(db(), build, true)) {
+            if (!sql.contains("MBillLines")) continue;
+            // The steps that read the sheets, the bills and the lines, in the order they run.
+            static const QRegularExpression joined(QStringLiteral("^(SEARCH|SCAN) [tbl]\\b"));
+            QStringList steps;
+            QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql);
+            while (q.next())
+                if (joined.match(q.value(3).toString()).hasMatch()) steps << q.value(3).toString();
+            EXPECT_EQ(steps, (QStringList{"SEARCH t USING INDEX MTimesheets_Date (Date>? AND Date<?)",
+                                          "SEARCH b USING INDEX MBills_Slot (SheetNumber=?)",
+                                          "SEARCH l USING INDEX MBillLines_BillNumber (BillNumber=?)"}))
+                << sql.toStdString();
+            ++planned;
+        }
+        EXPECT_GT(planned, 0);
     }
 }
 
