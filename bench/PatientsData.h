@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -18,4 +21,14 @@ inline void WritePatients(QSqlDatabase db, int count)
         patient.bindValue(0, code);
         if (!client.exec() || !patient.exec()) qFatal("patient failed");
     }
+}
+
+// The payers of the day's bulk-bill invoices: the Medicare client "MEDI" and the veterans' client
+// "DVA", named in the practice's settings. In the caller's transaction.
+inline void WritePayers(QSqlDatabase db)
+{
+    for (const auto& [code, name] : {std::pair{"MEDI", "Medicare Australia"}, {"DVA", "Veterans' Affairs"}})
+        Db::exec(db, "INSERT INTO BClients ([Number], Name) VALUES (?, ?)", {code, name});
+    env().SaveSetting("MedicareClient", "MEDI");
+    env().SaveSetting("RepatClient", "DVA");
 }

@@ -11,6 +11,7 @@
 #include "BenchDataFile.h"
 #include "BenchMain.h"
 #include "PatientsData.h"
+#include "StatementPlans.h"
 #include "medical/BillPosting.h"
 #include "medical/BillRules.h"
 #include "medical/BillStore.h"
@@ -22,7 +23,6 @@
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
-#include "platform/InvoiceLedger.h"
 #include "platform/ReportBuilder.h"
 
 #include <QApplication>
@@ -31,8 +31,6 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstring>
-#include <sqlite3.h>
 
 namespace {
 
@@ -49,20 +47,10 @@ const char* codeOf(qint64 n)
     return codes[n % 10];
 }
 
-// The posting looks up the day invoices' lines of each bill line by its reference, which the
-// layout does not index: without an index of its own while the bills are written, the posting of
-// the file alone would take hours. The index goes again before the file is kept.
-const QString kPostingIndex = QStringLiteral("BenchPostingReference");
-
 void writePractice(QSqlDatabase db, int lineCount)
 {
-    Db::exec(db, QStringLiteral("CREATE INDEX %1 ON %2 (ReferenceNumber)")
-                     .arg(kPostingIndex, InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, InvoiceLedger::Table::Lines)));
     Transaction tx(db);
-    for (const auto& [code, name] : {std::pair{"MEDI", "Medicare Australia"}, {"DVA", "Veterans' Affairs"}})
-        Db::exec(db, "INSERT INTO BClients ([Number], Name) VALUES (?, ?)", {code, name});
-    env().SaveSetting("MedicareClient", "MEDI");
-    env().SaveSetting("RepatClient", "DVA");
+    WritePayers(db);
     for (int i = 0; i < 8; ++i) {
         const Practitioners::Added a = Practitioners::Add(db);
         if (a.Outcome != Practitioners::AddOutcome::Added) qFatal("practitioner not added");
@@ -135,7 +123,6 @@ void writePractice(QSqlDatabase db, int lineCount)
         }
     }
     tx.commit();
-    Db::exec(db, QStringLiteral("DROP INDEX %1").arg(kPostingIndex));
 }
 
 void useFile(int lines) { UseBenchFile(lines, writePractice); }
@@ -186,49 +173,19 @@ BENCHMARK(BM_PractitionerIncome)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The statements the builder runs, as the connection prepares them with their values bound.
-int traceStatement(unsigned, void* context, void* p, void*)
-{
-    auto* statements = static_cast<QStringList*>(context);
-    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p))) {
-        const QString text = QString::fromUtf8(sql);
-        sqlite3_free(sql);
-        if (text.contains(QLatin1String("MBillLines")) && !statements->contains(text)) *statements << text;
-    }
-    return 0;
-}
-
 void printPlans()
 {
     useFile(100000);
     QSqlDatabase db = env().Connection();
-    sqlite3* handle = Db::handleOf(db);
     for (const bool detail : {true, false}) {
-        QStringList statements;
-        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, &statements);
-        const qint64 rows = readReport(parameters(true, detail), db);
-        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        qint64 rows = 0;
+        const QStringList statements =
+            StatementsNaming(db, QStringLiteral("MBillLines"), [&] { rows = readReport(parameters(true, detail), db); });
         std::printf("== %s, the year: %lld rows\n", detail ? "Detail" : "Summary", static_cast<long long>(rows));
-        for (const QString& sql : statements) {
-            std::printf("%s\n", qPrintable(sql));
-            QSqlQuery plan = Db::exec(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-            while (plan.next())
-                std::printf("  %3d %3d  %s\n", plan.value(0).toInt(), plan.value(1).toInt(), qPrintable(plan.value(3).toString()));
-        }
+        PrintPlans(db, statements);
     }
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--plan") != 0) continue;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        printPlans();
-        env().CloseConnection();
-        return 0;
-    }
-    return RunWidgetBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunPlansOrBenchmarks(argc, argv, printPlans); }

@@ -586,3 +586,11 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 217, 86, 'CREATE TRIGGER IF NOT EXISTS MBills_StampRemoved AFTER DELETE ON MBills BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
     (1, 0, 217, 87, 'DROP TRIGGER IF EXISTS MBills_StampChanged'),
     (1, 0, 217, 88, 'CREATE TRIGGER IF NOT EXISTS MBills_StampChanged AFTER UPDATE OF [InvoiceNumber] ON MBills BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END');
+
+-- 1.0 revision 218: the lines a bill line posted to the day's Medicare and veterans' invoices are
+-- found by their reference. A bill's posting, its re-posting and the deletion of a bill line look
+-- them up among every invoice of the two payers, whatever its date (a day invoice whose date was
+-- changed keeps its lines), and without an index read every line of those invoices for each bill
+-- line.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 218, 1, 'CREATE INDEX IF NOT EXISTS DInvoiceLines_ReferenceNumber ON DInvoiceLines ([ReferenceNumber])');

@@ -587,6 +587,7 @@ CREATE INDEX DInvoiceLines_Date ON DInvoiceLines ([Date]);
 CREATE INDEX DInvoiceLines_TemplateNumber ON DInvoiceLines ([TemplateNumber]);
 CREATE INDEX DInvoiceLines_CreditedLineNumber ON DInvoiceLines ([CreditedLineNumber]);
 CREATE INDEX DInvoiceLines_AccountDate ON DInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [LineNumber]);
+CREATE INDEX DInvoiceLines_ReferenceNumber ON DInvoiceLines ([ReferenceNumber]);
 
 -- Creditor invoice lines (same columns as DInvoiceLines).
 CREATE TABLE CInvoiceLines (

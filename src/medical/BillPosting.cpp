@@ -51,7 +51,10 @@ QList<BillRules::Line> linesOf(QSqlDatabase db, qint64 bill)
     return lines;
 }
 
-// The day's bulk-bill invoices are those of the Medicare and the veterans' clients.
+// The day's bulk-bill invoices are those of the Medicare and the veterans' clients. A bill line's
+// lines on them are found by their reference, which DInvoiceLines_ReferenceNumber indexes, among
+// any invoice of the two payers whatever its date: a day invoice whose date was changed keeps its
+// lines.
 const QString DayLinesOf = QStringLiteral(
     "ReferenceNumber = ? AND InvoiceNumber IN (SELECT [Number] FROM %1 WHERE Client IN (?, ?) AND Client <> '')")
                                .arg(debtors(InvoiceLedger::Table::Invoices));

@@ -49,14 +49,16 @@ void registerLinePosted(QSqlDatabase db)
                                    nullptr, nullptr, nullptr);
 }
 
-// The posted lines of the period, each with its practitioner and the amount it posted.
+// The posted lines of the period, each with its practitioner and the amount it posted. The
+// period's sheets are read first, by their date, then their bills and the bills' lines by their
+// keys (CROSS JOIN keeps that order): left to itself the planner read every bill line of the file.
 const char PostedLines[] =
     "SELECT COALESCE(o.Name, l.Account) AS Practitioner, t.[Date] AS Day, COALESCE(c.Name, b.Client) AS Patient, "
     "'Item ' || COALESCE(l.ItemCode, '') || COALESCE(' ' || l.Description, '') AS Description, "
     "bill_line_posted(l.BillCode, l.Fee, l.Medicare, l.Gap, l.Repat, l.Total) AS Amount, "
     "b.[Number] AS Bill, l.LineNumber AS Line "
-    "FROM MBillLines AS l INNER JOIN MBills AS b ON l.BillNumber = b.[Number] "
-    "INNER JOIN MTimesheets AS t ON b.SheetNumber = t.[Number] "
+    "FROM MTimesheets AS t CROSS JOIN MBills AS b ON b.SheetNumber = t.[Number] "
+    "CROSS JOIN MBillLines AS l ON l.BillNumber = b.[Number] "
     "LEFT JOIN BClients AS c ON c.[Number] = b.Client "
     "LEFT JOIN BAccounts AS a ON a.Account = l.Account "
     "LEFT JOIN MOperators AS o ON a.SpecialRole = 'Operator_' || o.[Number] "

@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "../BillTablesSnapshot.h"
+#include "StatementsSent.h"
 
 #include "medical/BillPosting.h"
 #include "medical/AppointmentReports.h"
@@ -20,6 +21,7 @@
 #include "platform/Recordset.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <functional>
 #include <numeric>
@@ -385,6 +387,51 @@ TEST_F(BillPostingTest, RepostingReplacesThePatientInvoiceAndTheBillsDayLines)
     EXPECT_FALSE(Db::scalar(db(), "SELECT 1 FROM MBillLines WHERE LineNumber = ?", {second}).isValid());
 }
 
+// The lines a bill line posted to the day's invoices are reached by their reference through its
+// index, on the file as the program makes it (no statistics gathered): the posting, the refusal
+// the panel asks before a re-post, the re-post, the invoice shown for a bill without one of its
+// own and a bill line's deletion each run statements that look for them, and every one of those
+// reads the index, never every line of the payers' invoices.
+TEST_F(BillPostingTest, ABillLinesDayLinesAreFoundThroughTheReferenceIndex)
+{
+    const qint64 bill = newBill();
+    const qint64 bb = line(bill, "BB - Medicare", 30, 30, 0);
+    line(bill, "BB - Repat", 45, 30, 15, 40);
+    qint64 invoice = -1;
+    const struct {
+        const char* what;
+        std::function<void()> work;
+    } steps[] = {
+        {"post",
+         [&] {
+             const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+             EXPECT_TRUE(r.Ok) << r.Error.toStdString();
+             invoice = r.InvoiceNumber;
+         }},
+        {"the refusal asked before a re-post", [&] { EXPECT_EQ(BillPosting::RepostRefusal(db(), bill, invoice, day), QString()); }},
+        {"re-post", [&] { EXPECT_TRUE(BillPosting::Post(db(), bill, invoice, day).Ok); }},
+        {"the invoice shown", [&] { EXPECT_EQ(BillPosting::InvoiceToShow(db(), bill, invoice), BillPosting::GetMedicareInvoice(db(), day)); }},
+        {"a bill line deleted", [&] { EXPECT_TRUE(BillPosting::DeleteBillLine(db(), bb)); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        int planned = 0;
+        for (const QString& sql : StatementsSent(db(), step.work, true)) {
+            if (!sql.contains("DInvoiceLines") || !sql.contains("ReferenceNumber =")) continue;
+            QStringList lines;
+            QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql);
+            while (q.next()) lines << q.value(3).toString();
+            const QString plan = lines.join('\n');
+            EXPECT_TRUE(plan.contains("INDEX DInvoiceLines_ReferenceNumber (ReferenceNumber=?)")) << plan.toStdString() << "\n"
+                                                                                                  << sql.toStdString();
+            EXPECT_FALSE(plan.contains("SCAN DInvoiceLines")) << plan.toStdString();
+            ++planned;
+        }
+        EXPECT_GT(planned, 0);
+    }
+    EXPECT_EQ(invoice, 0);
+}
+
 TEST_F(BillPostingTest, APaidInvoiceIsNotRecreated)
 {
     const qint64 bill = newBill();
@@ -529,6 +576,43 @@ TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
         else
             EXPECT_EQ(details, QList<double>({sum})) << detail;
         EXPECT_DOUBLE_EQ(grand, sum) << detail;
+    }
+}
+
+// The income report reads the period's sheets first, by their date, and then their bills and the
+// bills' lines by their keys, in both forms: never every bill line of the file.
+TEST_F(BillPostingTest, TheIncomeReportReadsThePeriodsSheetsFirst)
+{
+    const qint64 sheet = Timesheets::CreateTimesheet(db(), day);
+    const qint64 bill = newBill();
+    Db::exec(db(), "UPDATE MBills SET SheetNumber = ? WHERE [Number] = ?", {sheet, bill});
+    line(bill, "PP - Account", 45, 30, 15);
+    ASSERT_TRUE(BillPosting::Post(db(), bill, 0, day).Ok);
+    ReportBuilderRegistry registry;
+    MedicalReports::Register(registry);
+    ReportParameters p;
+    p.set("StartDate", "01/03/2026");
+    p.set("EndDate", "31/03/2026");
+    for (const char* detail : {"1", "0"}) {
+        SCOPED_TRACE(detail);
+        p.set("Detail", detail);
+        int planned = 0;
+        const auto build = [&] { EXPECT_FALSE(registry.find("MedicalBilling")->Build(p, db()).sections.isEmpty()); };
+        for (const QString& sql : StatementsSent(db(), build, true)) {
+            if (!sql.contains("MBillLines")) continue;
+            // The steps that read the sheets, the bills and the lines, in the order they run.
+            static const QRegularExpression joined(QStringLiteral("^(SEARCH|SCAN) [tbl]\\b"));
+            QStringList steps;
+            QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql);
+            while (q.next())
+                if (joined.match(q.value(3).toString()).hasMatch()) steps << q.value(3).toString();
+            EXPECT_EQ(steps, (QStringList{"SEARCH t USING INDEX MTimesheets_Date (Date>? AND Date<?)",
+                                          "SEARCH b USING INDEX MBills_Slot (SheetNumber=?)",
+                                          "SEARCH l USING INDEX MBillLines_BillNumber (BillNumber=?)"}))
+                << sql.toStdString();
+            ++planned;
+        }
+        EXPECT_GT(planned, 0);
     }
 }
 

@@ -189,3 +189,30 @@ TEST_F(EarlierLayoutUpgradeTest, AnUpgradedFileMovesTheBooksStampAtTheWritesANew
     EXPECT_EQ(upgraded.size(), created.size());
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UBooksStamp").toInt(), 1);
 }
+
+// The index by which a bill's posting finds the lines its bill lines posted to the payers' day
+// invoices: a new file has it, and a file written at the revision before it takes it from the
+// upgrade with the same definition.
+TEST_F(EarlierLayoutUpgradeTest, AnUpgradedFileIndexesTheInvoiceLinesReferencesAsANewFileDoes)
+{
+    const auto definition = [&] {
+        QString sql = Db::scalar(db(), "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'DInvoiceLines_ReferenceNumber' "
+                                       "AND tbl_name = 'DInvoiceLines'")
+                          .toString();
+        sql.remove(QStringLiteral("IF NOT EXISTS "));
+        return sql.simplified();
+    };
+    env().CloseConnection();
+    QFile::remove(path("Test.qvdata"));
+    env().CreateDatabase(dir.path(), "Test", false);
+    const QString created = definition();
+    EXPECT_EQ(created, "CREATE INDEX DInvoiceLines_ReferenceNumber ON DInvoiceLines ([ReferenceNumber])");
+
+    const QVariant made = Db::scalar(env().HistoryConnection(), "SELECT MIN(VersionRevision) FROM History WHERE Script LIKE "
+                                                                "'%INDEX IF NOT EXISTS DInvoiceLines_ReferenceNumber %'");
+    ASSERT_FALSE(made.isNull()) << "no upgrade step makes the index (data/history.sql)";
+    Db::exec(db(), "DROP INDEX DInvoiceLines_ReferenceNumber");
+    ASSERT_EQ(definition(), QString());
+    upgradeFrom(made.toInt() - 1);
+    EXPECT_EQ(definition(), created);
+}
