@@ -4,6 +4,7 @@
 // the month on view holds 2,000 payments (and 1,000 receipts). Goal: the month view under 100 ms.
 
 #include "BenchDataFile.h"
+#include "CashbookRows.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/screens/frmTransactions.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -19,41 +20,18 @@
 
 namespace {
 
-constexpr int kPerMonth = 3000; // 2,000 payments and 1,000 receipts in every month
-const QDate kFirstMonth(1990, 1, 1);
-
-QDate monthOf(qint64 n) { return kFirstMonth.addMonths(int(n / kPerMonth)); }
+using CashbookRows::MonthOf;
 
 void writeRows(QSqlDatabase db, qint64 rows)
 {
     static const QStringList payees = {"Acme Hardware", "Harbour View Cafe", "Northside Plumbing", "O'Brien Electrical"};
-    Transaction tx(db);
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, PaymentNumber, Details, "
-              "Account, Amount, AmountMultiplier, Payment, ReferenceNumber) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
-    for (qint64 n = 0; n < rows; ++n) {
-        const QDate month = monthOf(n);
-        const QString date = month.addDays(int(n % kPerMonth) * month.daysInMonth() / kPerMonth).toString(Qt::ISODate);
-        const bool payment = n % 3 != 0;
-        q.bindValue(0, n + 1);
-        q.bindValue(1, date);
-        q.bindValue(2, date);
-        q.bindValue(3, payment ? "Cheque" : "");
-        q.bindValue(4, payment ? QString::number(n % 90000) : QString());
-        q.bindValue(5, payees[int(n % payees.size())]);
-        q.bindValue(6, payment ? "4001" : "1001");
-        q.bindValue(7, double(n % 500) + 0.5);
-        q.bindValue(8, payment ? -1 : 1);
-        q.bindValue(9, payment ? 1 : 0);
-        if (!q.exec()) qFatal("insert failed");
-    }
-    tx.commit();
+    CashbookRows::Write(db, rows, [](qint64 n) { return payees[int(n % payees.size())]; });
 }
 
 void useFile(int rows) { UseBenchFile(rows, [](QSqlDatabase db, int n) { writeRows(db, n); }); }
 
 // A month in the middle of the file.
-QDate middleMonth(int rows) { return monthOf(rows / 2); }
+QDate middleMonth(int rows) { return MonthOf(rows / 2); }
 
 void showMonth(frmTransactions& form, const QDate& month)
 {

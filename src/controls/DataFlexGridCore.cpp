@@ -557,8 +557,22 @@ bool DataFlexGridCore::BeginCellEdit()
     if (m_row == rowCount() - 1 && m_blankRow) return true;
     if (m_editor->isOpen()) m_editor->close();
     m_editing = true;
+    ++m_editNumber;
+    m_typeAhead = {}; // the last edit's list goes
     m_editor->open(int(d->Style), m_row, m_col, cellText(m_row, m_col), d->Locked && !GridEditor::isCheckBoxStyle(int(d->Style)));
     return true;
+}
+
+const TypeAheadList* DataFlexGridCore::typeAheadList(const QString& source) const
+{
+    const bool kept = m_editing && m_typeAhead.edit == m_editNumber && m_typeAhead.source == source;
+    return kept ? &m_typeAhead.list : nullptr;
+}
+
+const TypeAheadList& DataFlexGridCore::keepTypeAheadList(const QString& source, TypeAheadList list)
+{
+    m_typeAhead = {m_editing ? m_editNumber : -1, source, std::move(list)};
+    return m_typeAhead.list;
 }
 
 bool DataFlexGridCore::isCellTyped() const

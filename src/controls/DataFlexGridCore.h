@@ -5,6 +5,7 @@
 #include "controls/GridEditor.h"
 #include "controls/HeadlessGridEditor.h"
 #include "controls/GridViewPort.h"
+#include "controls/TypeAheadList.h"
 #include "platform/Recordset.h"
 
 #include <QList>
@@ -198,6 +199,15 @@ public:
     // The grid's back colour (PopulateRow offers it as the initial BgColour).
     void setBackColour(quint32 colour) { m_backColour = colour; }
 
+    // ---- The type-ahead of the open cell ---------------------------------------------------
+    // The completion list read for the edit open now from source (a statement on a connection),
+    // or null: none was kept for this edit, or it came from another source. Every opening of a
+    // cell's editor starts an edit with none, so a list read again then holds what was saved
+    // meanwhile; the keys typed into one edit read it once.
+    const TypeAheadList* typeAheadList(const QString& source) const;
+    // Keeps list for the open edit (nothing is kept while no editor is open).
+    const TypeAheadList& keepTypeAheadList(const QString& source, TypeAheadList list);
+
 private:
     // One data row as drawn: its record's bookmark, margin text, row colour and cell texts.
     // Field values read by Populate are kept as they are and made into texts when first needed.
@@ -311,6 +321,12 @@ private:
     bool m_blankRow = false;
     bool m_dropDownPending = false;
     int m_editStartTime = 0;
+    int m_editNumber = 0; // counts the openings of the editor: which edit is open
+    struct KeptTypeAhead {
+        int edit = -1;
+        QString source;
+        TypeAheadList list;
+    } m_typeAhead;
     int m_doubleClickTime = 500;
     int m_lastRow = 1;
     int m_headerClickCol = 0;

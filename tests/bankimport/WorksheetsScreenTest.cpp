@@ -2,8 +2,10 @@
 #include "DataFileFixture.h"
 #include "GridClicks.h"
 #include "RefusedCellWays.h"
+#include "StatementsSent.h"
 #include "TestPaths.h"
 #include "UserInput.h"
+#include "WindowActivation.h"
 #include "WindowPolls.h"
 
 #include "bankimport/BankStatementStore.h"
@@ -15,6 +17,7 @@
 #include "cashbook/screens/frmSimilar.h"
 #include "bankimport/screens/frmImportBank.h"
 #include "bankimport/screens/frmImportNewType.h"
+#include "cashbook/CashbookLookups.h"
 #include "cashbook/CashbookRecord.h"
 #include "bankimport/screens/frmWorksheets.h"
 #include "PdfTools.h"
@@ -630,6 +633,32 @@ TEST_F(WorksheetsScreenTest, CellsCompleteWhatIsTypedAndTheirDropDownsOpenThePic
     y = float(w->dgReceipts->RowHeight() * 3);
     w->dgReceipts->events().MouseMove(button, shift, x, y);
     EXPECT_EQ(w->dgReceipts->toolTip(), "");
+}
+
+// A line's Description is completed from the cashbook's payees as the cashbook's Details cell is,
+// the keys typed into one cell reading them once.
+TEST_F(WorksheetsScreenTest, TheDescriptionTypedIsCompletedFromOneReadingOfThePayeesPerEdit)
+{
+    using namespace UserInput;
+    using namespace WorksheetLineRules;
+    worksheetWithAnUploadedLine();
+    frmWorksheets* w = openActive();
+    ASSERT_NE(w, nullptr);
+    DataFlexGrid* grid = w->dgPayments;
+    const int line = int(column(grid, "Description").indexOf("Cheque 000123"));
+    ASSERT_GE(line, 0);
+    ASSERT_TRUE(takesKeys(w));
+    ASSERT_TRUE(clickCell(grid->innerGrid(), line, PayCol::Description));
+    QWidget* cell = QApplication::focusWidget();
+    ASSERT_TRUE(cell && grid->isAncestorOf(cell));
+    ASSERT_TRUE(key(Qt::Key_A, Qt::ControlModifier, cell));
+    QStringList sent;
+    for (const QChar k : QStringLiteral("eftpos w")) sent += StatementsSent(db(), [&] { ASSERT_TRUE(type(k, cell)); });
+    EXPECT_EQ(grid->Text(), "EFTPOS WOOLWORTHS 1234 BRISBANE");
+    EXPECT_EQ(grid->SelStart(), 8);
+    EXPECT_EQ(sent.count(CashbookLookups::DetailsSource(true)), 1) << sent.join("\n").toStdString();
+    ASSERT_TRUE(key(Qt::Key_Escape, Qt::NoModifier, cell));
+    EXPECT_EQ(grid->Text(), "Cheque 000123");
 }
 
 TEST_F(WorksheetsScreenTest, APayeeDoubleClickedOpensItsClientWhoseNameComesBack)

@@ -2,10 +2,13 @@
 #include "CashbookScreenFixture.h"
 #include "GridClicks.h"
 #include "RefusedCellWays.h"
+#include "StatementsSent.h"
 #include "TestPaths.h"
 #include "UserInput.h"
+#include "WindowActivation.h"
 
 #include "accounts/PeriodService.h"
+#include "cashbook/CashbookLookups.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/screens/frmReconcile.h"
@@ -500,6 +503,76 @@ TEST_F(CashbookScreenTest, ABankingsBankRowIsTickedByItsRecCellAndNothingElseOfI
     ASSERT_EQ(form->ActiveGrid->size(), 2);
     for (const int col : {C::Details, C::Account, C::Amount, C::Reconciled}) closed(0, col);
     EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT TOTAL(Amount) FROM BTransactions WHERE ParentNumber = 1").toDouble(), 105);
+}
+
+// What is typed into a Details cell is completed at every key from the payees of the payments
+// (the descriptions of the receipts on the receipts' grid), the first in the list's order that
+// begins with it, case folded, the rest selected. The keys typed into one cell read that list
+// once; the next edit reads it again, so a payee stored meanwhile is offered.
+TEST_F(CashbookScreenTest, TheDetailsCellCompletesEveryKeyFromOneReadingOfTheListPerEdit)
+{
+    using namespace UserInput;
+    const QDate day(2026, 5, 4);
+    add(1, true, day.addDays(-3), QString(), "4001", 10);
+    add(2, false, day.addDays(-3), QString(), "1001", 10);
+    add(3, true, day, "Harbour View Cafe", "4001", 10);
+    add(4, true, day, "harbour lights", "4001", 10);
+    add(5, true, day, QString::fromUtf8("Straße Bakery"), "4001", 10);
+    add(6, true, day, "Acme", "4001", 10);
+    add(7, false, day, "Interest", "1001", 1.5);
+    add(8, false, day, "Harvest Grants", "1001", 5);
+    open(QSize(1000, 560));
+
+    struct Case {
+        bool payment;
+        QString keys;
+        QString shown;  // the cell's text after the last key
+        int selStart;   // where the completed part selected begins
+    };
+    const QList<Case> cases = {
+        {true, "h", "harbour lights", 1},
+        {true, "HARBOUR V", "Harbour View Cafe", 9},
+        {true, "harbour l", "harbour lights", 9},
+        {true, "STRA", QString::fromUtf8("Straße Bakery"), 4},
+        {true, "a", "Acme", 1},
+        {true, "Int", "Int", 3},
+        {true, "Zed Moto", "Zed Moto", 8},
+        {false, "h", "Harvest Grants", 1},
+        {false, "in", "Interest", 2},
+        {false, "Acme", "Acme", 4},
+    };
+    const QString list[] = {CashbookLookups::DetailsSource(false), CashbookLookups::DetailsSource(true)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 typed into a %2's Details").arg(c.keys, c.payment ? "payment" : "receipt").toStdString());
+        ASSERT_TRUE(click(c.payment ? form->optPayments : form->optReceipts));
+        const int details = CashbookRowRules::Column(c.payment, "Details");
+        // The row without details, first of the month.
+        ASSERT_EQ(listed().value(0), c.payment ? 1 : 2);
+        form->activateWindow();
+        ASSERT_TRUE(takesKeys(form.get()));
+        ASSERT_TRUE(clickCell(grid()->innerGrid(), 0, details));
+        ASSERT_TRUE(grid()->core().isEditing());
+        QWidget* cell = QApplication::focusWidget();
+        ASSERT_TRUE(grid()->isAncestorOf(cell));
+        QStringList sent;
+        for (const QChar k : c.keys) sent += StatementsSent(db(), [&] { ASSERT_TRUE(type(k, cell)); });
+        EXPECT_EQ(grid()->Text(), c.shown);
+        EXPECT_EQ(grid()->SelStart(), c.selStart);
+        EXPECT_EQ(grid()->SelLength(), int(c.shown.size()) - c.selStart);
+        EXPECT_EQ(sent.count(list[c.payment]), 1) << sent.join("\n").toStdString();
+        ASSERT_TRUE(key(Qt::Key_Escape, Qt::NoModifier, cell));
+        EXPECT_FALSE(grid()->core().isModified());
+    }
+
+    // A payee stored since the last edit is offered at the next.
+    add(9, true, day, "Harbour Bridge Tolls", "4001", 10);
+    ASSERT_TRUE(click(form->optPayments));
+    ASSERT_TRUE(clickCell(grid()->innerGrid(), 0, CashbookRowRules::Column(true, "Details")));
+    ASSERT_TRUE(type("harbour b", grid()));
+    EXPECT_EQ(grid()->Text(), "Harbour Bridge Tolls");
+    ASSERT_TRUE(key(Qt::Key_Escape, Qt::NoModifier, grid()));
+    // Nothing typed was stored.
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE Details IS NULL").toInt(), 2);
 }
 
 TEST_F(CashbookScreenTest, ThePickersChoiceGoesIntoTheCellOrTheFilter)

@@ -1,10 +1,10 @@
 #include "controls/widgets/ScreenProcedures.h"
 
+#include "controls/TypeAheadList.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/WindowProtocol.h"
 #include "controls/widgets/aFormHeader.h"
 #include "platform/AppEnvironment.h"
-#include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "platform/TextFold.h"
@@ -193,19 +193,20 @@ void AutoComplete(QWidget* control, const QString& Source, const QString& Where,
         while (sql.endsWith(QLatin1Char(';')) || sql.endsWith(QLatin1Char(' '))) sql.chop(1);
         sql += QStringLiteral(" where (") + Where + QStringLiteral(")");
     }
-    // The candidate is read to the end of the look-up before the text changes: what the change sets
-    // going (a window writing the name's record at once) reads and writes the data file as it is
-    // stored then, not through the look-up's reading of it.
-    QString candidate;
-    qsizetype matched = -1;
-    {
-        QSqlQuery q = Db::exec(Connection, sql);
-        while (matched < 0 && q.next()) {
-            candidate = q.value(0).toString();
-            matched = TextFold::MatchedPrefix(candidate, typed);
-        }
+    // A grid's open cell reads the list once for its edit, and every key typed into it looks the
+    // typed text up in that list; a text box reads the statement at every change, no further than
+    // its first match.
+    TypeAheadList::Match match;
+    if (auto* grid = qobject_cast<DataFlexGrid*>(control); grid && grid->core().isEditing()) {
+        DataFlexGridCore& core = grid->core();
+        const QString source = Connection.connectionName() + QLatin1Char('\n') + sql;
+        const TypeAheadList* list = core.typeAheadList(source);
+        if (!list) list = &core.keepTypeAheadList(source, TypeAheadList::Read(Connection, sql));
+        match = list->Complete(typed);
+    } else {
+        match = TypeAheadList::FirstOf(Connection, sql, typed);
     }
-    if (matched >= 0) complete(candidate, int(matched));
+    if (match.found()) complete(match.text, int(match.matched));
 }
 
 void ShowClientForm(QWidget* form, const QString& code)

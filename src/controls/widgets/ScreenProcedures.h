@@ -33,8 +33,11 @@ void SetControlTag(QObject* control, const QString& tag);
 // DataFlexGrid: from the first row of a statement (Source beginning with "SELECT", with
 // " where (" Where ")" appended when Where is not empty) whose first column begins with the typed
 // text (case ignored, TextFold), or from one literal text. The completed part is selected, and the control's "Tag" is set
-// to "NoChange" so its change handler knows the change was the completion. An invalid connection
-// is given the data file's connection first. A statement that cannot be run raises DbError.
+// to "NoChange" so its change handler knows the change was the completion. The open cell of a grid
+// runs the statement once for its edit (TypeAheadList, kept by the grid until its editor opens
+// again), so the keys typed into one cell ask the data file once; a text box runs it at every
+// change. An invalid connection is given the data file's connection first. A statement that
+// cannot be run raises DbError.
 void AutoComplete(QWidget* control, const QString& Source, const QString& Where, QSqlDatabase& Connection);
 
 // Shows a client form (frmClients, made by name; any other window is left alone) without blocking,
