@@ -1,5 +1,7 @@
 #include "InvoicesScreenFixture.h"
+#include "StatementsSent.h"
 #include "UserInput.h"
+#include "WindowActivation.h"
 
 #include "invoices/InvoiceLineCredit.h"
 #include "invoices/screens/frmInvoiceReverse.h"
@@ -134,6 +136,48 @@ TEST_F(PaymentDialogTest, ChequesOfCreditorsAndDebtors)
     EXPECT_EQ(d->PaymentNumber->text(), "");
     EXPECT_EQ(UserInput::shownText(d->Label6->text()), "Cheque number");
     EXPECT_FALSE(d->chkCheque->isEnabled());
+}
+
+// The payee typed into the cheque's name is completed from the payees of the cashbook read once
+// while the box has the focus, whatever the number of keys; a payee stored meanwhile is offered
+// once the box is left and typed into again.
+TEST_F(PaymentDialogTest, TheChequesPayeeIsCompletedFromOneReadingOfThePayeesWhileTheBoxHasTheFocus)
+{
+    using namespace UserInput;
+    const auto payee = [&](int number, const QString& name) {
+        Db::exec(db(), "INSERT INTO BTransactions ([Number], Payment, PaymentType, PaymentNumber, ChequeName, [Timestamp]) "
+                       "VALUES (?, 1, 'Cheque', ?, ?, '2025-01-01 10:00:00')",
+                 {number, QString::number(1040 + number), name});
+    };
+    payee(1, "Harbour Lights");
+    payee(2, "Hammond Bros");
+    frmPayment* c = dialog("creditors");
+    c->setProperty("PaymentOption", 1);
+    show(c);
+    chooseType(c, "Cheque");
+    ASSERT_TRUE(takesKeys(c));
+    const auto readings = [](const QStringList& sent) {
+        return int(std::count_if(sent.begin(), sent.end(), [](const QString& sql) { return sql.contains("ChequeName from BTransactions"); }));
+    };
+    const struct {
+        const char* keys;
+        const char* shown;
+        const char* selected;
+    } visits[] = {{"harb", "Harbour Lights", "our Lights"}, {"Hamm", "Hammond Bros", "ond Bros"}, {"Ho", "Hoyts Cinemas", "yts Cinemas"}};
+    for (const auto& v : visits) {
+        SCOPED_TRACE(v.keys);
+        if (QString(v.keys) == "Ho") payee(3, "Hoyts Cinemas"); // stored while the box was left
+        ASSERT_TRUE(click(c->ChequeName));
+        ASSERT_TRUE(keysGoInto(c->ChequeName));
+        ASSERT_TRUE(key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(key(Qt::Key_Delete));
+        const QStringList sent = StatementsSent(db(), [&] { EXPECT_TRUE(UserInput::type(QString::fromUtf8(v.keys))); });
+        EXPECT_EQ(c->ChequeName->text(), v.shown);
+        EXPECT_EQ(c->ChequeName->selectedText(), v.selected);
+        EXPECT_EQ(readings(sent), 1) << sent.join("\n").toStdString();
+        ASSERT_TRUE(key(Qt::Key_Tab));
+        EXPECT_FALSE(c->ChequeName->hasFocus());
+    }
 }
 
 // A text that names no ledger is refused with a message, never taken for either ledger: the dialog

@@ -952,7 +952,9 @@ TEST_F(CashDrawerScreenTest, ADayBankedFromEachOfItsSheetsIsBankedOnce)
 
     WindowPolls polls;
     const auto bankTheShownSheet = [&](const char* picture) {
-        if (!form->Trx->isVisible()) ASSERT_TRUE(click(form->toggleTrx));
+        if (!form->Trx->isVisible()) {
+            ASSERT_TRUE(click(form->toggleTrx));
+        }
         ASSERT_TRUE(click(drawer->TrxBank));
         ASSERT_EQ(drawer->Pages->currentWidget(), drawer->Bank);
         EXPECT_EQ(drawer->Bank->TrxTotalCash->text(), "$20.00");

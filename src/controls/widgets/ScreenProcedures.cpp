@@ -11,6 +11,8 @@
 #include "platform/Vb.h"
 
 #include <functional>
+#include <optional>
+#include <QEvent>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
@@ -24,6 +26,41 @@
 #include <QScrollArea>
 
 namespace {
+
+// The completion list of a text box, read at the first key typed while it has the focus and kept
+// until the focus leaves it: the keys of one visit ask the data file once, and the next visit
+// reads what was saved meanwhile.
+class FocusedTypeAhead : public QObject {
+public:
+    explicit FocusedTypeAhead(QWidget* box) : QObject(box)
+    {
+        setObjectName(QLatin1String(Name));
+        box->installEventFilter(this);
+    }
+    // The box's kept list of source, read now when it has none of it.
+    static const TypeAheadList& Of(QWidget* box, const QString& source, const std::function<TypeAheadList()>& read)
+    {
+        auto* kept = dynamic_cast<FocusedTypeAhead*>(box->findChild<QObject*>(QLatin1String(Name), Qt::FindDirectChildrenOnly));
+        if (!kept) kept = new FocusedTypeAhead(box);
+        if (!kept->m_list || kept->m_source != source) {
+            kept->m_list = read();
+            kept->m_source = source;
+        }
+        return *kept->m_list;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) m_list.reset();
+        return false;
+    }
+
+private:
+    static constexpr char Name[] = "FocusedTypeAhead";
+    QString m_source;
+    std::optional<TypeAheadList> m_list;
+};
 
 constexpr char DefaultName[] = "Verdana";
 constexpr double DefaultSize = 8;
@@ -193,16 +230,18 @@ void AutoComplete(QWidget* control, const QString& Source, const QString& Where,
         while (sql.endsWith(QLatin1Char(';')) || sql.endsWith(QLatin1Char(' '))) sql.chop(1);
         sql += QStringLiteral(" where (") + Where + QStringLiteral(")");
     }
-    // A grid's open cell reads the list once for its edit, and every key typed into it looks the
-    // typed text up in that list; a text box reads the statement at every change, no further than
-    // its first match.
+    // A grid's open cell reads the list once for its edit, a text box (or a combo box's text) once
+    // while it has the focus, and every key typed looks the typed text up in that list; a text
+    // changed while its box has no focus reads the statement, no further than its first match.
     TypeAheadList::Match match;
+    const QString source = Connection.connectionName() + QLatin1Char('\n') + sql;
     if (auto* grid = qobject_cast<DataFlexGrid*>(control); grid && grid->core().isEditing()) {
         DataFlexGridCore& core = grid->core();
-        const QString source = Connection.connectionName() + QLatin1Char('\n') + sql;
         const TypeAheadList* list = core.typeAheadList(source);
         if (!list) list = &core.keepTypeAheadList(source, TypeAheadList::Read(Connection, sql));
         match = list->Complete(typed);
+    } else if (!grid && control->hasFocus()) {
+        match = FocusedTypeAhead::Of(control, source, [&] { return TypeAheadList::Read(Connection, sql); }).Complete(typed);
     } else {
         match = TypeAheadList::FirstOf(Connection, sql, typed);
     }

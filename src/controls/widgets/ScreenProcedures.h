@@ -35,8 +35,9 @@ void SetControlTag(QObject* control, const QString& tag);
 // text (case ignored, TextFold), or from one literal text. The completed part is selected, and the control's "Tag" is set
 // to "NoChange" so its change handler knows the change was the completion. The open cell of a grid
 // runs the statement once for its edit (TypeAheadList, kept by the grid until its editor opens
-// again), so the keys typed into one cell ask the data file once; a text box runs it at every
-// change. An invalid connection is given the data file's connection first. A statement that
+// again), and a text box (or a combo box's text) once while it has the focus (the list goes when
+// the focus leaves it), so the keys typed into one cell or one visit of a box ask the data file
+// once; a text changed while its box has no focus runs the statement. An invalid connection is given the data file's connection first. A statement that
 // cannot be run raises DbError.
 void AutoComplete(QWidget* control, const QString& Source, const QString& Where, QSqlDatabase& Connection);
 
