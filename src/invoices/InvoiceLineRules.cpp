@@ -140,11 +140,13 @@ std::optional<Bill> BillOf(QSqlDatabase db, qint64 invoiceNumber)
 std::optional<BillOfLine> PostedBillOfLine(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber)
 {
     if (ledger == InvoiceLedger::Ledger::Creditors) return std::nullopt;
-    // The bill's lines reach invoices with their own line number as the reference.
+    // The bill's lines reach invoices with their own line number as the reference. The bill line is
+    // found by its key (the reference read as a number), then held to the reference's text.
     QSqlQuery q = Db::exec(
         db,
         QStringLiteral("SELECT b.[Number], COALESCE(c.[Name], b.Client), t.[Date] FROM %1 AS l "
-                       "INNER JOIN MBillLines AS bl ON l.ReferenceNumber = CAST(bl.LineNumber AS TEXT) "
+                       "INNER JOIN MBillLines AS bl ON bl.LineNumber = CAST(l.ReferenceNumber AS INTEGER) "
+                       "AND l.ReferenceNumber = CAST(bl.LineNumber AS TEXT) "
                        "INNER JOIN MBills AS b ON b.[Number] = bl.BillNumber "
                        "LEFT JOIN BClients AS c ON c.[Number] = b.Client "
                        "LEFT JOIN MTimesheets AS t ON t.[Number] = b.SheetNumber "

@@ -432,6 +432,50 @@ TEST_F(BillPostingTest, ABillLinesDayLinesAreFoundThroughTheReferenceIndex)
     EXPECT_EQ(invoice, 0);
 }
 
+// An invoice line posted from a bill is traced back to its bill line by the bill line's key when
+// the invoice screen asks before deleting it (on the patient's invoice and on the day's Medicare
+// invoice alike), never by reading every bill line of the file.
+TEST_F(BillPostingTest, AnInvoiceLineIsTracedToItsBillLineByKey)
+{
+    Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username) VALUES ('Tester')");
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1 WHERE Username = 'Tester'");
+    const qint64 bill = newBill();
+    const qint64 gap = line(bill, "pp - gap", 45, 30, 15);
+    const BillPosting::Result posted = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(posted.Ok) << posted.Error.toStdString();
+    const std::pair<const char*, qint64> invoices[] = {{"the patient's line", posted.InvoiceNumber},
+                                                       {"the Medicare line", BillPosting::GetMedicareInvoice(db(), day)}};
+    for (const auto& [what, invoice] : invoices) {
+        SCOPED_TRACE(what);
+        Recordset row;
+        row.Open(db(), "SELECT * FROM DInvoiceLines WHERE InvoiceNumber = ?", {invoice});
+        ASSERT_FALSE(row.isEOF());
+        ASSERT_EQ(row.Value("ReferenceNumber").toString(), QString::number(gap));
+        InvoiceLineRules::LineSave save;
+        prompt.messages.clear();
+        prompt.answers = {MsgBox::No};
+        const QStringList sent = StatementsSent(db(), [&] {
+            EXPECT_TRUE(save.BeforeDelete(db(), InvoiceLedger::Ledger::Debtors, row, false, "Invoices"));
+        }, true);
+        row.Close();
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_TRUE(prompt.messages[0].text.startsWith(QStringLiteral("This line was posted from bill %1 of Smith").arg(bill)))
+            << prompt.messages[0].text.toStdString();
+        int planned = 0;
+        for (const QString& sql : sent) {
+            if (!sql.contains("MBillLines AS bl")) continue;
+            QStringList steps;
+            QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql);
+            while (q.next()) steps << q.value(3).toString();
+            const QString plan = steps.join('\n');
+            EXPECT_FALSE(plan.contains("SCAN bl")) << plan.toStdString();
+            EXPECT_TRUE(plan.contains("SEARCH bl USING INDEX sqlite_autoindex_MBillLines_1 (LineNumber=?)")) << plan.toStdString();
+            ++planned;
+        }
+        EXPECT_EQ(planned, 1);
+    }
+}
+
 TEST_F(BillPostingTest, APaidInvoiceIsNotRecreated)
 {
     const qint64 bill = newBill();
